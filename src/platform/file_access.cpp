@@ -1,0 +1,101 @@
+#include "file_access.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace quorv {
+namespace {
+
+TFileProbe ProbeOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_size),
+          {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}};
+}
+
+class TPosixOpenFile final : public TOpenFile {
+public:
+  explicit TPosixOpenFile(int fd) : FFd(fd) {}
+  ~TPosixOpenFile() override { ::close(FFd); }
+  TPosixOpenFile(const TPosixOpenFile&) = delete;
+  TPosixOpenFile& operator=(const TPosixOpenFile&) = delete;
+
+  std::optional<TFileProbe> Probe() const override {
+    struct stat st {};
+    if (::fstat(FFd, &st) != 0) return std::nullopt;
+    return ProbeOf(st);
+  }
+
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into) override {
+    for (;;) {
+      const ssize_t got = ::pread(FFd, into.data(), into.size(), static_cast<off_t>(offset));
+      if (got >= 0) return static_cast<std::size_t>(got);
+      if (errno != EINTR) return std::nullopt;
+    }
+  }
+
+private:
+  int FFd;
+};
+
+}  // namespace
+
+bool TPosixFileSystem::Exists(const std::string& path) const {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::optional<TFileProbe> TPosixFileSystem::Probe(const std::string& path) const {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+  return ProbeOf(st);
+}
+
+std::unique_ptr<TOpenFile> TPosixFileSystem::Open(const std::string& path) const {
+  if (path.empty()) return nullptr;
+  // O_NONBLOCK: opening a FIFO without a writer must not wait; it is refused just below.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TPosixOpenFile>(fd);
+}
+
+std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from, std::uint64_t to,
+                                    TByteSink& sink, std::size_t piece) {
+  TRangeRead result;
+  std::uint64_t at = from;
+  while (at < to) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, piece));
+    const std::span<char> room = sink.Room(want);
+    const std::optional<std::size_t> got = file.ReadAt(at, room);
+    if (!got) return std::nullopt;
+    if (*got == 0) break;
+    at += *got;
+    result.Arrived += *got;
+    if (!sink.Take(*got)) {
+      result.Stopped = true;
+      break;
+    }
+  }
+  return result;
+}
+
+std::string ExecutablePath() {
+  std::vector<char> buffer(PATH_MAX);
+  for (;;) {
+    const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return {};
+    if (static_cast<std::size_t>(n) < buffer.size()) return {buffer.data(), static_cast<std::size_t>(n)};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace quorv

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+
+namespace quorv {
+
+// Which file a path leads to: two probes with equal identities saw the same file.
+struct TFileIdentity {
+  std::uint64_t Device = 0;
+  std::uint64_t Inode = 0;
+  bool operator==(const TFileIdentity&) const = default;
+};
+
+struct TFileProbe {
+  std::uint64_t Size = 0;
+  TFileIdentity Identity;
+};
+
+// A regular file open for reading; others may read and write it meanwhile.
+class TOpenFile {
+public:
+  virtual ~TOpenFile() = default;
+  // The open file's size and identity now; nullopt if it cannot be measured.
+  virtual std::optional<TFileProbe> Probe() const = 0;
+  // Reads up to into.size() bytes at `offset`; 0 means the file ends there; nullopt on failure.
+  virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into) = 0;
+};
+
+// The file calls the follower makes, as one seam so that tests can make them fail.
+class TFileSystem {
+public:
+  virtual ~TFileSystem() = default;
+  // True when `path` names an entry that is not a directory (its dates play no part).
+  virtual bool Exists(const std::string& path) const = 0;
+  // Size and identity of the regular file at `path`; nullopt when there is none to measure.
+  virtual std::optional<TFileProbe> Probe(const std::string& path) const = 0;
+  // Opens the regular file at `path` for reading without blocking: a FIFO, socket, device or
+  // directory gives nullptr, like a path that cannot be opened.
+  virtual std::unique_ptr<TOpenFile> Open(const std::string& path) const = 0;
+};
+
+// The real file system, through POSIX calls.
+class TPosixFileSystem final : public TFileSystem {
+public:
+  bool Exists(const std::string& path) const override;
+  std::optional<TFileProbe> Probe(const std::string& path) const override;
+  std::unique_ptr<TOpenFile> Open(const std::string& path) const override;
+};
+
+// Where a ranged read puts its bytes: Room gives space for at most `want` bytes (never empty
+// when want > 0), Take receives how many of them arrived and returns false to stop reading.
+class TByteSink {
+public:
+  virtual ~TByteSink() = default;
+  virtual std::span<char> Room(std::size_t want) = 0;
+  virtual bool Take(std::size_t got) = 0;
+};
+
+struct TRangeRead {
+  std::uint64_t Arrived = 0;  // bytes handed to the sink
+  bool Stopped = false;       // the sink asked to stop before the end
+};
+
+// Reads [from, to) of `file` into `sink` in pieces of at most `piece` bytes, never past `to`.
+// Fewer bytes arrive when the file now ends before `to`. nullopt when a read fails.
+std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from, std::uint64_t to,
+                                    TByteSink& sink, std::size_t piece = std::size_t{8} << 20);
+
+// The running executable's path as the file system spells it; empty if it cannot be told.
+std::string ExecutablePath();
+
+}  // namespace quorv
