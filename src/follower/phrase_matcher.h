@@ -1,0 +1,107 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "follower/line_buffer.h"
+
+namespace quorv {
+
+// Finds every occurrence of a set of phrases in a byte stream at once (an Aho-Corasick
+// automaton), so that the cost of a scan does not grow with the number of phrases.
+// Matching is byte-exact and case-sensitive with no regard to multi-byte characters; an empty
+// phrase never matches. Phrases are named by their index in the list given; a phrase listed
+// twice is reported under both indices.
+class TPhraseMatcher {
+public:
+  using TState = std::uint32_t;
+  static constexpr TState KStart = 0;
+
+  explicit TPhraseMatcher(const TLineBuffer& phrases);
+
+  // True when no phrase can ever match (the list is empty or holds only empty phrases).
+  bool Empty() const noexcept { return FNodes.size() == 1; }
+
+  // Runs the automaton over `bytes` from `state` and returns the state after them. For each
+  // occurrence of a phrase that ends within `bytes`, calls found(phraseIndex).
+  template <class TFound>
+  TState Scan(TState state, std::string_view bytes, TFound&& found) const;
+
+private:
+  struct TNode {
+    std::uint32_t FirstChild = 0;   // 0: none (the root is never a child)
+    std::uint32_t NextSibling = 0;  // 0: none
+    std::uint32_t Fail = 0;
+    std::uint32_t OutputLink = 0;   // nearest node along the fail chain with outputs; 0: none
+    std::uint32_t OutputBegin = 0;  // this node's own phrases in FOutputs
+    std::uint32_t OutputEnd = 0;
+    unsigned char Byte = 0;
+  };
+  // Dense transitions carry this flag when the target node reports phrases.
+  static constexpr TState KReports = TState{1} << 31;
+  // Largest dense transition table built; larger automata walk the sparse trie instead.
+  static constexpr std::size_t KDenseLimitBytes = std::size_t{64} << 20;
+
+  std::uint32_t Child(std::uint32_t node, unsigned char byte) const noexcept;
+  TState StepSparse(TState state, unsigned char byte) const noexcept;
+  bool Reports(std::uint32_t node) const noexcept {
+    return FNodes[node].OutputBegin != FNodes[node].OutputEnd || FNodes[node].OutputLink != 0;
+  }
+  template <class TFound>
+  void Report(std::uint32_t node, TFound& found) const;
+  void Build(const TLineBuffer& phrases);
+  void BuildDense(const std::vector<std::uint32_t>& breadthFirst);
+
+  std::vector<TNode> FNodes;
+  std::vector<std::uint32_t> FOutputs;
+  std::uint32_t FRootChild[256] = {};
+  unsigned char FClass[256] = {};  // byte -> column of the dense table; 0 for bytes in no phrase
+  std::size_t FClassCount = 1;
+  std::vector<TState> FDense;      // FNodes.size() x FClassCount, or empty
+};
+
+// Tells which phrases occur in one line, each once, while the line arrives in pieces.
+class TLineScanner {
+public:
+  explicit TLineScanner(const TPhraseMatcher& matcher);
+  void BeginLine() noexcept;
+  // Scans the next bytes of the current line and appends to `firstFound` the index of each
+  // phrase that now occurs in the line and had not occurred in the bytes scanned before.
+  void Feed(std::string_view bytes, std::vector<std::uint32_t>& firstFound);
+
+private:
+  const TPhraseMatcher& FMatcher;
+  TPhraseMatcher::TState FState = TPhraseMatcher::KStart;
+  std::vector<std::uint32_t> FSeenInLine;  // per phrase: the line serial that last saw it
+  std::uint32_t FLineSerial = 1;
+};
+
+template <class TFound>
+void TPhraseMatcher::Report(std::uint32_t node, TFound& found) const {
+  for (std::uint32_t n = node; n != 0; n = FNodes[n].OutputLink) {
+    for (std::uint32_t i = FNodes[n].OutputBegin; i != FNodes[n].OutputEnd; ++i) found(FOutputs[i]);
+  }
+}
+
+template <class TFound>
+TPhraseMatcher::TState TPhraseMatcher::Scan(TState state, std::string_view bytes,
+                                             TFound&& found) const {
+  if (!FDense.empty()) {
+    const TState* table = FDense.data();
+    for (const char c : bytes) {
+      const TState next = table[std::size_t{state} * FClassCount + FClass[static_cast<unsigned char>(c)]];
+      state = next & ~KReports;
+      if (next & KReports) Report(state, found);
+    }
+    return state;
+  }
+  for (const char c : bytes) {
+    state = StepSparse(state, static_cast<unsigned char>(c));
+    if (Reports(state)) Report(state, found);
+  }
+  return state;
+}
+
+}  // namespace quorv
