@@ -65,6 +65,7 @@ public:
 private:
   // Position of the next `c` from `from`, or the text's size when there is none.
   std::size_t Find(char c, std::size_t from) const noexcept {
+    if (from >= FText.size()) return FText.size();
     const void* hit = std::memchr(FText.data() + from, c, FText.size() - from);
     return hit == nullptr ? FText.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - FText.data());
   }

@@ -74,6 +74,10 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"Empty", "", "env", "Top", "D"}),
     [](const auto& row) { return row.param.Name; });
 
+TEST(ProfileStringTest, AnEmptyViewGivesTheDefault) {
+  EXPECT_EQ(ProfileString(std::string_view(), "env", "Top", "D"), "D");
+}
+
 TEST(ReadProfileStringTest, FilesThatCannotBeReadGiveTheDefault) {
   test::TTempDir dir;
   dir.Write("plain.ini", "[env]\nTop=5\n");
