@@ -78,8 +78,8 @@ std::string FirstLines(const TLineBuffer& buffer, std::size_t lines, std::size_t
 }
 
 struct TFigures {
-  double Show = 0;    // seconds, median
-  double Append = 0;  // seconds, median
+  double Show = 0;        // seconds, median
+  double Append = 0;      // seconds, median
   std::size_t Added = 0;  // bytes the view added to the process
 };
 
@@ -139,7 +139,8 @@ int main(int argc, char** argv) {
   quorv::TLogView view;
   view.resize(800, 600);
   view.show();
-  while (!view.windowHandle()->isExposed()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  while (!view.windowHandle()->isExposed())
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   view.SetLines(small);
   view.ScrollToEnd();
   view.viewport()->repaint();  // fonts and caches warm
@@ -163,16 +164,19 @@ int main(int argc, char** argv) {
 
   std::printf("log view, %zu lines against %zu lines (%.0f MiB)\n", small->Count(), large->Count(),
               largeBytes / (1 << 20));
-  std::printf("  show + ScrollToEnd + paint: %.3f ms / %.3f ms\n", atSmall.Show * 1e3, atLarge.Show * 1e3);
+  std::printf("  show + ScrollToEnd + paint: %.3f ms / %.3f ms\n", atSmall.Show * 1e3,
+              atLarge.Show * 1e3);
   std::printf("  append 1 KiB + ScrollToEnd + paint: %.3f ms / %.3f ms\n", atSmall.Append * 1e3,
               atLarge.Append * 1e3);
   PrintRatio("show, large / small", atLarge.Show / atSmall.Show, 1.5);
   PrintRatio("append, large / small", atLarge.Append / atSmall.Append, 1.5);
   PrintRatio("memory added by the view, % of the large file",
              100.0 * static_cast<double>(atLarge.Added) / largeBytes, 5.0);
-  std::printf("  copy of %zu lines (%lld code units): %.0f ms, QString::fromUtf8 of the same text "
-              "(%lld): %.0f ms\n", million->Count(), static_cast<long long>(copied), copy * 1e3,
-              static_cast<long long>(decoded), baseline * 1e3);
+  std::printf(
+      "  copy of %zu lines (%lld code units): %.0f ms, QString::fromUtf8 of the same text "
+      "(%lld): %.0f ms\n",
+      million->Count(), static_cast<long long>(copied), copy * 1e3, static_cast<long long>(decoded),
+      baseline * 1e3);
   std::printf("%-46s %8.2f\n", "copy, view / QString::fromUtf8", copy / baseline);
   return 0;
 }
