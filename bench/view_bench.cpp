@@ -77,42 +77,53 @@ std::string FirstLines(const TLineBuffer& buffer, std::size_t lines, std::size_t
   return text;
 }
 
-struct TFigures {
-  double Show = 0;        // seconds, median
-  double Append = 0;      // seconds, median
-  std::size_t Added = 0;  // bytes the view added to the process
+// One log in a view of its own. Runs alternate between the two logs, so that a change in the
+// machine's load meets both alike.
+struct TSubject {
+  std::shared_ptr<TLineBuffer> Buffer;
+  std::unique_ptr<quorv::TLogView> View;
+  std::string Poll;  // what one poll appends
+  std::vector<double> Show;
+  std::vector<double> Append;
 };
 
-TFigures Measure(quorv::TLogView& view, const std::shared_ptr<TLineBuffer>& buffer) {
-  TFigures figures;
-  std::vector<double> show;
-  const std::size_t residentBefore = ResidentBytes();
-  const std::size_t bufferBefore = buffer->AllocatedBytes();
-  for (int run = 0; run < KShowRuns; ++run) {
-    view.Clear();
-    const TClock::time_point start = TClock::now();
-    view.SetLines(buffer);
-    view.ScrollToEnd();
-    view.viewport()->repaint();
-    show.push_back(Seconds(TClock::now() - start));
+TSubject MakeSubject(std::shared_ptr<TLineBuffer> buffer, const TLineBuffer& warmUp) {
+  TSubject subject;
+  subject.Poll = FirstLines(*buffer, KAppendBytes, KAppendBytes);
+  subject.Buffer = std::move(buffer);
+  subject.View = std::make_unique<quorv::TLogView>();
+  quorv::TLogView& view = *subject.View;
+  view.resize(800, 600);
+  view.show();
+  while (!view.windowHandle()->isExposed()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  figures.Show = Median(show);
+  // Fonts and caches warm, on lines of the same kind.
+  view.SetLines(std::shared_ptr<const TLineBuffer>(std::shared_ptr<void>(), &warmUp));
+  view.ScrollToEnd();
+  view.viewport()->repaint();
+  view.Clear();
+  return subject;
+}
 
-  const std::string poll = FirstLines(*buffer, KAppendBytes, KAppendBytes);
-  std::vector<double> append;
-  for (int run = 0; run < KAppendRuns; ++run) {
-    const TLineBuffer::TContinued changed = buffer->Continue(poll);
-    const TClock::time_point start = TClock::now();
-    view.LinesChanged(changed.FirstChanged);
-    view.ScrollToEnd();
-    view.viewport()->repaint();
-    append.push_back(Seconds(TClock::now() - start));
-  }
-  figures.Append = Median(append);
-  const std::size_t grown = buffer->AllocatedBytes() - bufferBefore;
-  const std::size_t resident = ResidentBytes() - residentBefore;
-  figures.Added = resident > grown ? resident - grown : 0;
-  return figures;
+void TimeShow(TSubject& subject) {
+  quorv::TLogView& view = *subject.View;
+  view.Clear();
+  const TClock::time_point start = TClock::now();
+  view.SetLines(subject.Buffer);
+  view.ScrollToEnd();
+  view.viewport()->repaint();
+  subject.Show.push_back(Seconds(TClock::now() - start));
+}
+
+void TimeAppend(TSubject& subject) {
+  quorv::TLogView& view = *subject.View;
+  const TLineBuffer::TContinued changed = subject.Buffer->Continue(subject.Poll);
+  const TClock::time_point start = TClock::now();
+  view.LinesChanged(changed.FirstChanged);
+  view.ScrollToEnd();
+  view.viewport()->repaint();
+  subject.Append.push_back(Seconds(TClock::now() - start));
 }
 
 void PrintRatio(const char* what, double ratio, double target) {
@@ -136,23 +147,28 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot read %s or %s\n", argv[1], argv[2]);
     return 1;
   }
-  quorv::TLogView view;
-  view.resize(800, 600);
-  view.show();
-  while (!view.windowHandle()->isExposed())
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  view.SetLines(small);
-  view.ScrollToEnd();
-  view.viewport()->repaint();  // fonts and caches warm
-
-  const TFigures atSmall = Measure(view, small);
-  const TFigures atLarge = Measure(view, large);
+  TSubject atSmall = MakeSubject(small, *small);
+  const std::size_t residentBefore = ResidentBytes();
+  const std::size_t buffersBefore = small->AllocatedBytes() + large->AllocatedBytes();
+  TSubject atLarge = MakeSubject(large, *small);
+  for (int run = 0; run < KShowRuns; ++run) {
+    TimeShow(atSmall);
+    TimeShow(atLarge);
+  }
+  for (int run = 0; run < KAppendRuns; ++run) {
+    TimeAppend(atSmall);
+    TimeAppend(atLarge);
+  }
+  const std::size_t grown = small->AllocatedBytes() + large->AllocatedBytes() - buffersBefore;
+  const std::size_t resident = ResidentBytes() - residentBefore;
+  const std::size_t added = resident > grown ? resident - grown : 0;
   const auto largeBytes = static_cast<double>(std::filesystem::file_size(argv[2]));
 
   // Copying a million lines, against decoding the same text in one piece.
   const std::string millionText = FirstLines(*large, KCopyLines, SIZE_MAX);
   auto million = std::make_shared<TLineBuffer>();
   million->Continue(millionText);
+  quorv::TLogView& view = *atLarge.View;
   view.SetLines(million);
   view.SelectAll();
   TClock::time_point start = TClock::now();
@@ -164,14 +180,19 @@ int main(int argc, char** argv) {
 
   std::printf("log view, %zu lines against %zu lines (%.0f MiB)\n", small->Count(), large->Count(),
               largeBytes / (1 << 20));
-  std::printf("  show + ScrollToEnd + paint: %.3f ms / %.3f ms\n", atSmall.Show * 1e3,
-              atLarge.Show * 1e3);
-  std::printf("  append 1 KiB + ScrollToEnd + paint: %.3f ms / %.3f ms\n", atSmall.Append * 1e3,
-              atLarge.Append * 1e3);
-  PrintRatio("show, large / small", atLarge.Show / atSmall.Show, 1.5);
-  PrintRatio("append, large / small", atLarge.Append / atSmall.Append, 1.5);
+  const double showSmall = Median(atSmall.Show);
+  const double showLarge = Median(atLarge.Show);
+  const double appendSmall = Median(atSmall.Append);
+  const double appendLarge = Median(atLarge.Append);
+  std::printf("  show + ScrollToEnd + paint, median: %.3f ms / %.3f ms\n", showSmall * 1e3,
+              showLarge * 1e3);
+  std::printf("  append 1 KiB + ScrollToEnd + paint, median: %.3f ms / %.3f ms\n",
+              appendSmall * 1e3, appendLarge * 1e3);
+  std::printf("  memory added by the views: %.1f MiB\n", static_cast<double>(added) / (1 << 20));
+  PrintRatio("show, large / small", showLarge / showSmall, 1.5);
+  PrintRatio("append, large / small", appendLarge / appendSmall, 1.5);
   PrintRatio("memory added by the view, % of the large file",
-             100.0 * static_cast<double>(atLarge.Added) / largeBytes, 5.0);
+             100.0 * static_cast<double>(added) / largeBytes, 5.0);
   std::printf(
       "  copy of %zu lines (%lld code units): %.0f ms, QString::fromUtf8 of the same text "
       "(%lld): %.0f ms\n",

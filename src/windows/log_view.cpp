@@ -274,7 +274,9 @@ TTextPosition TLogView::Moved(EMove move) const {
       }
       const QString text = LineText(FCaret.Line);
       std::size_t column =
-          std::min<std::size_t>(FCaret.Column, static_cast<std::size_t>(text.size())) - 1;
+          std::min<std::size_t>(FCaret.Column, static_cast<std::size_t>(text.size()));
+      if (column == 0) return {FCaret.Line, 0};
+      --column;
       if (column > 0 && text[ToQSize(column)].isLowSurrogate()) --column;
       return {FCaret.Line, column};
     }
