@@ -50,3 +50,13 @@ echo "1 GiB ${big}s  1 MiB ${small}s  ratio $(ratio "$big" "$small")  (target <=
 
 echo "== 100 MB of new lines against 1000 phrases, against rg -F -c -f (alternating, median of 3)"
 
+matches=() polls=() rgs=()
+for _ in 1 2 3; do
+  rgs+=("$(seconds rg -F -c -f "$data/phrases1000" "$data/log100m")")
+  out=$("$bench" match "$data/log100m" "$data/phrases1000")
+  matches+=("$(awk '$1 == "match_seconds" { print $2 }' <<< "$out")")
+  polls+=("$(awk '$1 == "poll_seconds" { print $2 }' <<< "$out")")
+done
+match=$(median "${matches[@]}") poll=$(median "${polls[@]}") rgt=$(median "${rgs[@]}")
+echo "matching ${match}s  rg ${rgt}s  ratio $(ratio "$match" "$rgt")  (target <= 1.5)"
+echo "whole poll (read, split, match) ${poll}s  ratio to rg $(ratio "$poll" "$rgt")"
