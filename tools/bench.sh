@@ -60,3 +60,6 @@ done
 match=$(median "${matches[@]}") poll=$(median "${polls[@]}") rgt=$(median "${rgs[@]}")
 echo "matching ${match}s  rg ${rgt}s  ratio $(ratio "$match" "$rgt")  (target <= 1.5)"
 echo "whole poll (read, split, match) ${poll}s  ratio to rg $(ratio "$poll" "$rgt")"
+
+echo "== log view (offscreen): 1 GiB against 1 MiB"
+QT_QPA_PLATFORM=offscreen build-bench/bench/view_bench "$data/log1m" "$data/log1g"
