@@ -120,7 +120,8 @@ void TLineBuffer::EnsureRoom(std::size_t room) {
   const std::size_t growth =
       std::clamp(static_cast<std::size_t>(FEnd), KMinChunk, KMaxChunk);
   TChunk fresh;
-  fresh.Capacity = std::max(carried + room, growth);
+  // Room for the carried line to double, so that a line that keeps growing moves O(log n) times.
+  fresh.Capacity = std::max({carried + room, growth, 2 * carried});
   fresh.Data = Allocate<char>(fresh.Capacity);
   fresh.Base = FEnd - carried;
   if (carried > 0) {

@@ -140,6 +140,20 @@ TEST(LineBufferTest, AnUnfinishedLineStaysWholeAcrossChunks) {
   EXPECT_EQ(buffer.Line(0), expected);
 }
 
+TEST(LineBufferTest, AHugeGrowingLineMovesOnlyAFewTimes) {
+  TLineBuffer buffer;
+  const std::string piece(std::size_t{1} << 20, 'z');
+  const char* at = nullptr;
+  int moves = 0;
+  for (int i = 0; i < 160; ++i) {
+    buffer.Continue(piece);
+    if (buffer.Line(0).data() != at) ++moves;
+    at = buffer.Line(0).data();
+  }
+  EXPECT_EQ(buffer.Line(0).size(), piece.size() * 160);
+  EXPECT_LE(moves, 12);  // doubling room, not a copy of the whole line per piece
+}
+
 TEST(LineBufferTest, CostsItsBytesAndAFewBytesALine) {
   TLineBuffer buffer;
   const std::string line(60, 'y');

@@ -1,0 +1,115 @@
+#pragma once
+
+// A follower on real temporary files with a window that records what it is asked to do.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "follower/follower.h"
+
+namespace quorv {
+
+namespace fs = std::filesystem;
+using TLines = std::vector<std::string>;
+
+inline TLines LinesOf(const TLineBuffer& buffer) {
+  TLines lines;
+  for (std::size_t i = 0; i < buffer.Count(); ++i) lines.emplace_back(buffer.Line(i));
+  return lines;
+}
+
+// Records what the follower asks of its window; holds the buffer the view would show.
+class TRecordingWindow final : public TFollowerWindow {
+public:
+  void SetLines(std::shared_ptr<const TLineBuffer> lines) override {
+    Shown = std::move(lines);
+    ++SetLinesCalls;
+  }
+  void LinesChanged(std::size_t firstChanged) override { Changed.push_back(firstChanged); }
+  void ScrollToEnd() override { ++Scrolls; }
+  void SetTimerEnabled(bool enabled) override { Timer = enabled; }
+  void UpdateCaption() override { ++Captions; }
+  void ShowMessage(std::string_view text) override { Messages.emplace_back(text); }
+  void RaiseAlert() override { ++Alerts; }
+
+  TLines View() const { return Shown ? LinesOf(*Shown) : TLines{}; }
+
+  std::shared_ptr<const TLineBuffer> Shown;
+  int SetLinesCalls = 0;
+  std::vector<std::size_t> Changed;
+  int Scrolls = 0;
+  bool Timer = false;
+  int Captions = 0;
+  std::vector<std::string> Messages;
+  int Alerts = 0;
+};
+
+// The real file system, with hooks to act between the follower's calls or make them fail.
+class THookedFileSystem final : public TFileSystem {
+public:
+  bool Exists(const std::string& path) const override { return FReal.Exists(path); }
+  std::optional<TFileProbe> Probe(const std::string& path) const override {
+    auto probe = FReal.Probe(path);
+    if (AfterProbe) AfterProbe();
+    return probe;
+  }
+  std::unique_ptr<TOpenFile> Open(const std::string& path) const override {
+    auto file = FReal.Open(path);
+    if (!file || !FailReads) return file;
+    return std::make_unique<TFailingFile>(std::move(file));
+  }
+
+  std::function<void()> AfterProbe;
+  bool FailReads = false;
+
+private:
+  class TFailingFile final : public TOpenFile {
+  public:
+    explicit TFailingFile(std::unique_ptr<TOpenFile> real) : FRealFile(std::move(real)) {}
+    std::optional<TFileProbe> Probe() const override { return FRealFile->Probe(); }
+    std::optional<std::size_t> ReadAt(std::uint64_t, std::span<char>) override { return std::nullopt; }
+
+  private:
+    std::unique_ptr<TOpenFile> FRealFile;
+  };
+  TPosixFileSystem FReal;
+};
+
+class FollowerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quorv-follower-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    FDir = pattern;
+    FPath = (FDir / "app.log").string();
+  }
+  void TearDown() override { fs::remove_all(FDir); }
+
+  void Write(const std::string& bytes, const std::string& path = {}) {
+    std::ofstream(path.empty() ? FPath : path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  void AppendBytes(const std::string& bytes) {
+    std::ofstream(FPath, std::ios::binary | std::ios::app) << bytes;
+  }
+  void Watch(const TLines& words) {
+    TLineBuffer buffer;
+    for (const auto& w : words) buffer.Add(w);
+    FFollower.SetWatchWords(buffer);
+  }
+
+  fs::path FDir;
+  std::string FPath;
+  TRecordingWindow FWindow;
+  THookedFileSystem FFiles;
+  TFollower FFollower{FWindow, FFiles};
+};
+
+}  // namespace quorv

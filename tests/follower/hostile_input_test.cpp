@@ -1,0 +1,96 @@
+#include <sys/socket.h>
+#include <sys/un.h>
+
+#include <cstring>
+#include <random>
+
+#include "follower_fixture.h"
+
+namespace quorv {
+namespace {
+
+using HostileInputTest = FollowerTest;
+
+// Nothing but regular files is read: these would block or never end.
+TEST_F(HostileInputTest, SpecialFilesGetTheMessageAndNeverBlock) {
+  const std::string fifo = (FDir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string socketPath = (FDir / "socket").string();
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+
+  for (const std::string& path : {fifo, socketPath, std::string("/dev/zero"), std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    FWindow.Messages.clear();
+    FFollower.OpenFile(path);
+    EXPECT_EQ(FWindow.Messages, std::vector<std::string>{std::string(KUnknownFileMessage)});
+    FFollower.PollTick();
+    EXPECT_EQ(FWindow.Messages.size(), 1u);
+  }
+  ::close(sock);
+}
+
+TEST_F(HostileInputTest, OverlongAndOddPathsAreHandled) {
+  // A path longer than the system takes counts as missing: the follower waits for it.
+  const std::string overlong = "/tmp/" + std::string(4096, 'x');
+  FFollower.OpenFile(overlong);
+  EXPECT_EQ(FFollower.State(), TFollowState::Pending);
+  FFollower.PollTick();
+  EXPECT_TRUE(FWindow.Messages.empty());
+
+  // A path through a regular file is missing too, not an error.
+  Write("x\n");
+  FFollower.OpenFile(FPath + "/below");
+  EXPECT_EQ(FFollower.State(), TFollowState::Pending);
+
+  for (const std::string name : {"with spaces.log", "new\nline.log", "bad\xff\xfe utf8.log"}) {
+    SCOPED_TRACE(name);
+    const std::string path = (FDir / name).string();
+    Write("line\n", path);
+    FFollower.OpenFile(path);
+    EXPECT_EQ(FFollower.FilePath(), path);
+    EXPECT_EQ(FWindow.View(), TLines{"line"});
+  }
+}
+
+TEST_F(HostileInputTest, RandomBytesWithNulsStopAtTheFirstNulOfEachRead) {
+  std::mt19937 random(3);
+  std::string bytes(1 << 20, '\0');
+  for (char& c : bytes) c = static_cast<char>(random() % 256);
+  bytes[1000] = '\0';
+  Write(bytes);
+  FFollower.OpenFile(FPath);
+  TLineBuffer expected;
+  expected.Split(std::string_view(bytes).substr(0, 1000));
+  EXPECT_EQ(FWindow.View(), LinesOf(expected));
+  EXPECT_EQ(FFollower.LastSize(), bytes.size());
+  AppendBytes("after\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View().back(), "after");
+}
+
+// A line of hundreds of megabytes with no line end keeps growing: each poll reads and matches
+// only what was added, and the line stays one line.
+TEST_F(HostileInputTest, HugeLineWithoutLineEndGrowsAsOneLine) {
+  Watch({"needle"});
+  const std::string piece(std::size_t{8} << 20, 'h');
+  Write(piece);
+  FFollower.OpenFile(FPath);
+  for (int i = 0; i < 24; ++i) {
+    AppendBytes(piece);
+    FFollower.PollTick();
+  }
+  AppendBytes("needle");
+  FFollower.PollTick();
+  ASSERT_EQ(FFollower.Lines().Count(), 1u);
+  EXPECT_EQ(FFollower.Lines().Line(0).size(), piece.size() * 25 + 6);
+  EXPECT_EQ(FWindow.Alerts, 1);
+  EXPECT_TRUE(FWindow.Messages.empty());
+}
+
+}  // namespace
+}  // namespace quorv
