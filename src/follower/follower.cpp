@@ -1,6 +1,7 @@
 #include "follower.h"
 
 #include <algorithm>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -40,6 +41,16 @@ private:
   std::string& FTail;
   std::span<char> FRoom;
 };
+
+// ReadRange, where running out of memory for the lines fails the read like a refusing file.
+std::optional<TRangeRead> ReadLines(TOpenFile& file, std::uint64_t from, std::uint64_t to,
+                                    TByteSink& sink) {
+  try {
+    return ReadRange(file, from, to, sink);
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  }
+}
 
 // The `length` bytes before `end`; nullopt when the read fails, fewer bytes when the file
 // now ends sooner.
@@ -104,7 +115,7 @@ void TFollower::LoadFile(const std::string& path) {
   FTail = {};
   std::string rolled;
   TLineSink sink(*FLines, rolled);
-  const std::optional<TRangeRead> read = ReadRange(*file, 0, FLastSize, sink);
+  const std::optional<TRangeRead> read = ReadLines(*file, 0, FLastSize, sink);
   if (!read) {
     FLines = std::make_shared<TLineBuffer>();
     FWindow.ShowMessage(KUnknownFileMessage);
@@ -160,7 +171,7 @@ void TFollower::ReadGrowth(std::uint64_t newSize) {
   const TLineBuffer::TMark mark = lines.Mark();
   std::string rolled = FTail.Bytes;
   TLineSink sink(lines, rolled);
-  const std::optional<TRangeRead> read = ReadRange(*file, FLastSize, newSize, sink);
+  const std::optional<TRangeRead> read = ReadLines(*file, FLastSize, newSize, sink);
   if (!read) {
     lines.Rollback(mark);
     FWindow.ShowMessage(KUnknownFileMessage);

@@ -1,5 +1,7 @@
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 
 #include <cstring>
 #include <random>
@@ -90,6 +92,32 @@ TEST_F(HostileInputTest, HugeLineWithoutLineEndGrowsAsOneLine) {
   EXPECT_EQ(FFollower.Lines().Line(0).size(), piece.size() * 25 + 6);
   EXPECT_EQ(FWindow.Alerts, 1);
   EXPECT_TRUE(FWindow.Messages.empty());
+}
+
+// Running out of memory while loading is a failed load with the message, not a crash. The
+// address-space limit is set in a child process; sanitizers need more address space than that.
+TEST_F(HostileInputTest, LoadThatRunsOutOfMemoryGetsTheMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer";
+#else
+  {
+    std::ofstream out(FPath, std::ios::binary);
+    const std::string line(99, 'm');
+    for (int i = 0; i < 3'000'000; ++i) out << line << '\n';
+  }
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{std::size_t{160} << 20, std::size_t{160} << 20};
+    ::setrlimit(RLIMIT_AS, &limit);
+    FFollower.OpenFile(FPath);
+    const bool reported = FWindow.Messages == std::vector<std::string>{std::string(KUnknownFileMessage)};
+    std::_Exit(reported && FFollower.Lines().Count() == 0 && !FWindow.Timer ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+#endif
 }
 
 }  // namespace
