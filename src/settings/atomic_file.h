@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorv {
+
+// The file calls of an atomic replacement, as one seam so that tests can make each step fail.
+// The members are the real POSIX calls; a test overrides the one that is to fail.
+class TReplaceOps {
+public:
+  virtual ~TReplaceOps() = default;
+  // Creates `path` for writing with permission bits `mode` (less the umask); fails if any
+  // entry exists there. The descriptor, or -1.
+  virtual int Create(const std::string& path, unsigned mode) const;
+  // Writes all of `bytes`.
+  virtual bool Write(int fd, std::string_view bytes) const;
+  // Makes the written bytes durable.
+  virtual bool Sync(int fd) const;
+  // Puts `from` in the place of `to`.
+  virtual bool Rename(const std::string& from, const std::string& to) const;
+};
+
+// The path that `path` names after following symbolic links in its last component, so that
+// replacing it replaces the link's target, not the link; a dangling link gives its target.
+// nullopt when a link cannot be read or links loop.
+std::optional<std::string> FollowLinks(std::string path);
+
+// Replaces the file at `path` (no link) by `bytes`: they go to a new file in the same folder,
+// which is flushed to disk and renamed over `path`. The new file gets `keepMode` (the old
+// file's permission bits), or 0666 less the umask for a file that did not exist. On failure
+// the new file is removed and `path` stays exactly as it was.
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
+                           std::optional<unsigned> keepMode, const TReplaceOps& ops = TReplaceOps());
+
+}  // namespace quorv

@@ -1,0 +1,23 @@
+#include "settings/profile_reader.h"
+
+#include "settings/profile_parser.h"
+#include "settings/settings_file.h"
+
+namespace quorv {
+
+std::string ReadProfileText(const std::string& iniPath) {
+  return ReadFileBytes(iniPath).Bytes;
+}
+
+std::string ProfileString(std::string_view text, std::string_view section, std::string_view key,
+                          std::string_view defaultValue) {
+  const TProfileKeyPlace place = FindProfileKey(text, section, key);
+  return std::string(place.KeyLine ? place.Value : defaultValue);
+}
+
+std::string ReadProfileString(const std::string& iniPath, std::string_view section,
+                              std::string_view key, std::string_view defaultValue) {
+  return ProfileString(ReadProfileText(iniPath), section, key, defaultValue);
+}
+
+}  // namespace quorv

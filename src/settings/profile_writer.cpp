@@ -1,0 +1,77 @@
+#include "settings/profile_writer.h"
+
+#include <sys/stat.h>
+
+#include "settings/profile_parser.h"
+#include "settings/settings_file.h"
+
+namespace quorv {
+namespace {
+
+std::string_view LineEndOf(std::string_view text) {
+  const std::size_t end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos || text[end] == '\n') return "\n";
+  return end + 1 < text.size() && text[end + 1] == '\n' ? "\r\n" : "\r";
+}
+
+bool EndsWithLineEnd(std::string_view text) {
+  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
+std::string KeyLine(std::string_view name, std::string_view value) {
+  std::string line(name);
+  line += '=';
+  line += value;
+  return line;
+}
+
+}  // namespace
+
+std::string SetProfileValues(std::string_view text, std::string_view section,
+                             std::span<const TProfileValue> values) {
+  const std::string_view lineEnd = LineEndOf(text);
+  std::string result(text);
+  for (const TProfileValue& value : values) {
+    const TProfileKeyPlace place = FindProfileKey(result, section, value.Key);
+    if (place.KeyLine) {
+      if (place.Value == value.Value) continue;
+      const std::string line = KeyLine(place.KeyName, value.Value);
+      result.replace(place.KeyLine->Start, place.KeyLine->End - place.KeyLine->Start, line);
+    } else if (place.SectionFound) {
+      const TTextLine& after = place.LastFilled;
+      std::string added(after.Next == after.End ? lineEnd : "");
+      added += KeyLine(value.Key, value.Value);
+      added += lineEnd;
+      result.insert(after.Next, added);
+    } else {
+      if (!result.empty() && !EndsWithLineEnd(result)) result += lineEnd;
+      result += '[';
+      result += section;
+      result += ']';
+      result += lineEnd;
+      result += KeyLine(value.Key, value.Value);
+      result += lineEnd;
+    }
+  }
+  return result;
+}
+
+bool WriteProfileValues(const std::string& iniPath, std::string_view section,
+                        std::span<const TProfileValue> values, const TReplaceOps& ops) {
+  if (iniPath.empty()) return false;
+  const std::optional<std::string> target = FollowLinks(iniPath);
+  if (!target) return false;
+  const TFileBytes old = ReadFileBytes(*target);
+  if (old.State == TFileRead::Unreadable) return false;
+  const std::string text = SetProfileValues(old.Bytes, section, values);
+  std::optional<unsigned> keepMode;
+  if (old.State == TFileRead::Read) {
+    if (text == old.Bytes) return true;
+    struct stat st {};
+    if (::stat(target->c_str(), &st) != 0) return false;
+    keepMode = static_cast<unsigned>(st.st_mode & 07777);
+  }
+  return ReplaceFileAtomically(*target, text, keepMode, ops);
+}
+
+}  // namespace quorv

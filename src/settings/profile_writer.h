@@ -1,0 +1,36 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "settings/atomic_file.h"
+
+namespace quorv {
+
+struct TProfileValue {
+  std::string_view Key;
+  std::string Value;
+};
+
+// `text` with each of `values` set in `section`, in order, found by the rules of
+// profile_parser.h, so that reading gives back exactly these values. Nothing else changes:
+// - a key that already reads as its value keeps its line as it is;
+// - another existing key line keeps its place and its name's spelling and becomes
+//   name=value, with the line's own line end;
+// - a missing key is added after the section's last line holding more than blanks;
+// - a missing section is added at the end, after a line end if the text lacks a final one.
+// New lines end as the text's first line does (LF when it has no line end). Every other byte
+// is kept as it stands.
+std::string SetProfileValues(std::string_view text, std::string_view section,
+                             std::span<const TProfileValue> values);
+
+// Sets `values` in `section` of the settings file at `iniPath` as SetProfileValues does. The
+// file is replaced atomically (see ReplaceFileAtomically) and keeps its permission bits; a
+// symbolic link is followed and its target replaced; a missing file is created; a file that
+// already holds the values is not written. False on failure, with the old file unchanged.
+bool WriteProfileValues(const std::string& iniPath, std::string_view section,
+                        std::span<const TProfileValue> values,
+                        const TReplaceOps& ops = TReplaceOps());
+
+}  // namespace quorv

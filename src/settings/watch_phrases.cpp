@@ -1,0 +1,54 @@
+#include "settings/watch_phrases.h"
+
+#include <string_view>
+
+#include "settings/ascii_text.h"
+#include "settings/settings_file.h"
+
+namespace quorv {
+namespace {
+
+constexpr std::string_view KPhraseSection = "watching words";
+
+// Splits the file's bytes straight into a line buffer, stopping at the first NUL.
+class TLineSink final : public TByteSink {
+public:
+  explicit TLineSink(TLineBuffer& lines) : FLines(lines) {}
+  std::span<char> Room(std::size_t want) override { return FLines.Reserve(want); }
+  bool Take(std::size_t got) override { return !FLines.Commit(got).StoppedAtNul; }
+
+private:
+  TLineBuffer& FLines;
+};
+
+bool IsHeader(std::string_view line) {
+  return line.size() >= 2 && line.front() == '[' && line.back() == ']';
+}
+
+}  // namespace
+
+TWatchPhrases ReadWatchPhrases(const std::string& path) {
+  TWatchPhrases result;
+  TLineBuffer lines;
+  TLineSink sink(lines);
+  const TFileRead read = ReadWholeFile(path, sink);
+  if (read == TFileRead::Unreadable) {
+    result.Error = "ファイル " + path + " は開けません";
+    return result;
+  }
+  if (read == TFileRead::Missing) return result;
+  bool inSection = false;
+  for (std::size_t i = 0; i < lines.Count(); ++i) {
+    const std::string_view line = lines.Line(i);
+    if (line.empty() || line.front() == ';') continue;
+    if (IsHeader(line)) {
+      if (inSection) break;
+      inSection = EqualIgnoringAsciiCase(line.substr(1, line.size() - 2), KPhraseSection);
+      continue;
+    }
+    if (inSection) result.Phrases.Add(line);
+  }
+  return result;
+}
+
+}  // namespace quorv
