@@ -1,0 +1,98 @@
+#include "windows/display_text.h"
+
+#include <QByteArrayView>
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace quorv {
+namespace {
+
+constexpr char16_t KReplacement = u'\uFFFD';
+
+bool IsCp932Lead(std::uint8_t b) noexcept {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool IsCp932Trail(std::uint8_t b) noexcept {
+  return b >= 0x40 && b <= 0xFC && b != 0x7F;
+}
+bool IsHalfWidthKatakana(std::uint8_t b) noexcept { return b >= 0xA1 && b <= 0xDF; }
+
+std::uint8_t ByteAt(std::string_view bytes, std::size_t i) noexcept {
+  return static_cast<std::uint8_t>(bytes[i]);
+}
+
+QChar* DecodeUtf8(std::string_view bytes, QChar* out) {
+  // Stateless, and a byte order mark is kept as a character: each line decodes on its own and
+  // shows every character it holds.
+  thread_local QStringDecoder decoder(QStringConverter::Utf8,
+                                      QStringConverter::Flag::Stateless |
+                                          QStringConverter::Flag::ConvertInitialBom);
+  return decoder.appendToBuffer(out, QByteArrayView(bytes.data(), std::ssize(bytes)));
+}
+
+// Decodes a run of complete double-byte CP932 characters. The converter is handed whole pairs
+// only, so it holds no state between calls; any control character it returns is its own
+// substitution for an undefined pair and becomes U+FFFD.
+QChar* DecodeCp932Pairs(std::string_view pairs, QChar* out) {
+  thread_local QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
+  // The converter may ask for room beyond what it writes, so it writes into a scratch buffer.
+  constexpr std::size_t KPiece = 256;  // bytes per call, an even number
+  std::array<QChar, 4 * KPiece> scratch;
+  while (!pairs.empty()) {
+    const std::string_view piece = pairs.substr(0, KPiece);
+    pairs.remove_prefix(piece.size());
+    const QChar* end =
+        decoder.appendToBuffer(scratch.data(), QByteArrayView(piece.data(), std::ssize(piece)));
+    // Each pair yields at most two code units, so the piece fits the room promised to our caller.
+    const QChar* p = scratch.data();
+    for (std::size_t n = 0; p != end && n < piece.size(); ++p, ++n) {
+      *out++ = p->unicode() < 0x20 ? QChar(KReplacement) : *p;
+    }
+  }
+  return out;
+}
+
+QChar* DecodeCp932(std::string_view bytes, QChar* out) {
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::uint8_t b = ByteAt(bytes, i);
+    if (b < 0x80) {
+      *out++ = QChar(b);
+      ++i;
+    } else if (IsHalfWidthKatakana(b)) {
+      *out++ = QChar(static_cast<char16_t>(0xFF61 + (b - 0xA1)));
+      ++i;
+    } else if (IsCp932Lead(b) && i + 1 < bytes.size() && IsCp932Trail(ByteAt(bytes, i + 1))) {
+      std::size_t end = i + 2;
+      while (end + 1 < bytes.size() && IsCp932Lead(ByteAt(bytes, end)) &&
+             IsCp932Trail(ByteAt(bytes, end + 1))) {
+        end += 2;
+      }
+      out = DecodeCp932Pairs(bytes.substr(i, end - i), out);
+      i = end;
+    } else {
+      *out++ = QChar(KReplacement);
+      ++i;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+QChar* DecodeForDisplay(std::string_view bytes, QChar* out) {
+  if (QByteArrayView(bytes.data(), std::ssize(bytes)).isValidUtf8()) return DecodeUtf8(bytes, out);
+  return DecodeCp932(bytes, out);
+}
+
+QString DecodeForDisplay(std::string_view bytes) {
+  QString text(std::ssize(bytes), Qt::Uninitialized);
+  QChar* end = DecodeForDisplay(bytes, text.data());
+  text.truncate(end - text.constData());
+  return text;
+}
+
+}  // namespace quorv
