@@ -26,9 +26,14 @@ TScreens CurrentScreens() {
 }
 
 TGeometry StoredGeometry(const QWidget& window) {
-  const QRect outer = window.isMinimized()
-                          ? window.normalGeometry().marginsAdded(FrameMargins(window))
-                          : window.frameGeometry();
+  QRect outer = window.frameGeometry();
+  if (window.isMinimized()) {
+    outer = window.normalGeometry().marginsAdded(FrameMargins(window));
+  } else if (const QScreen* screen = window.screen(); window.isMaximized() && screen != nullptr) {
+    // A maximized frame fills the work area; the frame the platform reports for it can be
+    // off by the border it no longer draws.
+    outer = screen->availableGeometry();
+  }
   return {outer.top(), outer.left(), outer.height(), outer.width()};
 }
 

@@ -20,7 +20,7 @@ TScreens CurrentScreens();
 
 // The rectangle to store for top-level `window`: its outer frame where the platform reports one
 // (else its client rectangle); for a minimized window its last normal rectangle with the frame
-// around it. A maximized window gives its maximized rectangle.
+// around it; for a maximized window the work area of its screen, which its frame fills.
 TGeometry StoredGeometry(const QWidget& window);
 
 // The client size that gives top-level `window` the outer size of `geometry`, with the frame
