@@ -14,10 +14,11 @@ wait_for() {
   exit 1
 }
 
+# Processes to end with the session: the display, the window manager and what ran on them.
 session_pids=()
 stop_session() {
-  local pid
-  for pid in "${session_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  local i
+  for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do kill "${session_pids[i]}" 2>/dev/null || true; done
 }
 
 # start_session WORKDIR: a 1280x800 Xvfb display with openbox on it; exports DISPLAY.
@@ -66,7 +67,12 @@ follow_file() {
   wait_for "open dialog shown" visible_window '^Open$'
   sleep 0.3
   xdotool type --delay 2 "$2"
-  xdotool key Return
+  # The name field's completer may take the first Return for its popup.
+  for _ in 1 2 3; do
+    xdotool key Return
+    sleep 0.5
+    visible_window '^Open$' >/dev/null || break
+  done
   wait_for "following $2" visible_window "^Quorvwatch Ver\.2\.0\.0 - $2\$"
 }
 

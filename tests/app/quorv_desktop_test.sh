@@ -21,6 +21,7 @@ printf 'first line\r\nsecond line\r\n' >"$work/app.log"
 
 (cd / && exec "$work/quorv") &
 quorv=$!
+session_pids+=("$quorv")
 wait_for "main window shown" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
 main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
 wait_for "frame placed" test "$(outer_geometry "$main")" = "120 100 600 300"
@@ -45,6 +46,7 @@ fi
 
 (cd / && exec "$work/quorv") &
 quorv=$!
+session_pids+=("$quorv")
 wait_for "main window shown again" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
 main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
 wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
