@@ -79,7 +79,11 @@ void TWatchWordsForm::RaiseAlert(const QDateTime& when) {
 }
 
 void TWatchWordsForm::ShowInFront() {
-  show();
+  if (isMinimized()) {
+    showNormal();
+  } else {
+    show();
+  }
   raise();
   activateWindow();
 }

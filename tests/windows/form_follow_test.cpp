@@ -253,6 +253,24 @@ private slots:
     QVERIFY(form.WatchWordsForm().isVisible());
   }
 
+  // An alert on a visible, minimized watch-words window brings it back where it stood.
+  void AlertRestoresAMinimizedWindow() {
+    TFormFixture fixture;
+    TFormFollow& form = fixture.Create();
+    TWatchWordsForm& alert = form.WatchWordsForm();
+    form.MenuWatchStringsClick();
+    QVERIFY(QTest::qWaitForWindowExposed(&alert));
+    alert.move(400, 300);
+    alert.showMinimized();
+    QTRY_VERIFY(alert.isMinimized());
+    form.RaiseAlert();
+    QVERIFY(!alert.isMinimized());
+    QVERIFY(alert.isVisible());
+    QVERIFY(alert.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    QCOMPARE(alert.pos(), QPoint(400, 300));
+    QCOMPARE(alert.Information(), AlertTimeText(fixture.Now, QLocale()));
+  }
+
   // The stored geometry with its defaults and screen checks; a value that does not convert is
   // reported, and the caption and drops still work.
   void GeometryAtStart_data() {
