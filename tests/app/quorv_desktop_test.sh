@@ -11,8 +11,7 @@ work=$(mktemp -d)
 source "$here/desktop_session.sh"
 trap 'stop_session; rm -rf "$work"' EXIT
 export LC_ALL=C.UTF-8
-# Qt and the X libraries keep caches until exit; only real faults matter here.
-export ASAN_OPTIONS=detect_leaks=0
+export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 start_session "$work"
 cp "$exe" "$work/quorv"
