@@ -10,7 +10,7 @@ packages=(
   fonts-ipafont-gothic
   xvfb openbox wmctrl xdotool x11-utils imagemagick
   clang libclang-rt-14-dev
-  logrotate ripgrep hyperfine python3
+  logrotate ripgrep hyperfine python3 bc
 )
 
 missing=()

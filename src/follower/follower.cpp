@@ -41,11 +41,13 @@ private:
   std::span<char> FRoom;
 };
 
-// The `length` bytes before `end`, or nullopt when they cannot all be read.
+// The `length` bytes before `end`; nullopt when the read fails, fewer bytes when the file
+// now ends sooner.
 std::optional<std::string> ReadBefore(TOpenFile& file, std::uint64_t end, std::size_t length) {
   std::string bytes(length, '\0');
   const std::optional<std::size_t> got = file.ReadAt(end - length, bytes);
-  if (!got || *got != length) return std::nullopt;
+  if (!got) return std::nullopt;
+  bytes.resize(*got);
   return bytes;
 }
 
@@ -141,9 +143,15 @@ void TFollower::ReadGrowth(std::uint64_t newSize) {
     FWindow.ShowMessage(KUnknownFileMessage);
     return;
   }
-  if (!TailStillThere(*file)) {
-    LoadFile(FFilePath);
-    return;
+  switch (CheckTail(*file)) {
+    case TTailCheck::Same:
+      break;
+    case TTailCheck::Rewritten:
+      LoadFile(FFilePath);
+      return;
+    case TTailCheck::Failed:
+      FWindow.ShowMessage(KUnknownFileMessage);
+      return;
   }
   TLineBuffer& lines = *FLines;
   const bool wasOpen = lines.LastLineOpen();
@@ -205,11 +213,12 @@ void TFollower::ShowNewLines(std::size_t firstChanged) {
   FViewShowsLines = true;
 }
 
-bool TFollower::TailStillThere(TOpenFile& file) const {
-  if (!FTail.Known) return false;
-  if (FTail.Bytes.empty()) return true;
+TFollower::TTailCheck TFollower::CheckTail(TOpenFile& file) const {
+  if (!FTail.Known) return TTailCheck::Rewritten;
+  if (FTail.Bytes.empty()) return TTailCheck::Same;
   const std::optional<std::string> now = ReadBefore(file, FLastSize, FTail.Bytes.size());
-  return now && *now == FTail.Bytes;
+  if (!now) return TTailCheck::Failed;
+  return *now == FTail.Bytes ? TTailCheck::Same : TTailCheck::Rewritten;
 }
 
 void TFollower::RememberTail(TOpenFile& file, std::string rolled, const TRangeRead& read,
@@ -218,9 +227,8 @@ void TFollower::RememberTail(TOpenFile& file, std::string rolled, const TRangeRe
   if (read.Stopped) {
     // A NUL ended the read before the end: fetch the last bytes themselves.
     const auto length = static_cast<std::size_t>(std::min<std::uint64_t>(KTailSize, FLastSize));
-    if (std::optional<std::string> bytes = ReadBefore(file, FLastSize, length)) {
-      FTail = {std::move(*bytes), true};
-    }
+    std::optional<std::string> bytes = ReadBefore(file, FLastSize, length);
+    if (bytes && bytes->size() == length) FTail = {std::move(*bytes), true};
   } else if (read.Arrived == expected) {
     FTail = {std::move(rolled), true};
   }

@@ -97,7 +97,9 @@ private:
   void ShowNewLines(std::size_t firstChanged);
   void ReadGrowth(std::uint64_t newSize);
   void MatchLines(std::size_t firstChanged, std::size_t fedBefore);
-  bool TailStillThere(TOpenFile& file) const;
+  // Whether the bytes before FLastSize are still those read (else the file was rewritten).
+  enum class TTailCheck { Same, Rewritten, Failed };
+  TTailCheck CheckTail(TOpenFile& file) const;
   void RememberTail(TOpenFile& file, std::string rolled, const TRangeRead& read,
                     std::uint64_t expected);
 

@@ -1,7 +1,10 @@
 #include "line_buffer.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -14,6 +17,10 @@ constexpr std::size_t KMinChunk = 256;
 constexpr std::size_t KMaxChunk = std::size_t{64} << 20;
 // Room smaller than this at the end of a chunk is not handed out; a fresh chunk is taken.
 constexpr std::size_t KMinReserve = std::size_t{64} << 10;
+
+// Chunks from this size on are mapped and asked for huge pages: filling a large file's bytes
+// then costs a few hundred page faults a gigabyte instead of a quarter million.
+constexpr std::size_t KMappedChunk = std::size_t{2} << 20;
 
 bool IsStop(char c) noexcept { return c == '\r' || c == '\n' || c == '\0'; }
 
@@ -36,6 +43,29 @@ std::size_t FindStop(const char* p, std::size_t n) noexcept {
     if (IsStop(p[i])) return i;
   }
   return n;
+}
+
+}  // namespace
+
+void TChunkFree::operator()(void* data) const noexcept {
+  if (Mapped) {
+    ::munmap(data, Size);
+  } else {
+    ::operator delete(data);
+  }
+}
+
+namespace {
+
+// `count` elements of T, uninitialised.
+template <class T>
+std::unique_ptr<T[], TChunkFree> Allocate(std::size_t count) {
+  const std::size_t bytes = count * sizeof(T);
+  if (bytes < KMappedChunk) return {static_cast<T*>(::operator new(bytes)), {bytes, false}};
+  void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (data == MAP_FAILED) throw std::bad_alloc();
+  ::madvise(data, bytes, MADV_HUGEPAGE);
+  return {static_cast<T*>(data), {bytes, true}};
 }
 
 }  // namespace
@@ -74,11 +104,9 @@ void TLineBuffer::Clear() noexcept {
 }
 
 void TLineBuffer::PushEntry(std::uint64_t position, unsigned termBefore) {
-  if ((FLineCount & (KBlockSize - 1)) == 0 && (FLineCount >> KBlockBits) == FBlocks.size()) {
-    FBlocks.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(KBlockSize));
-  }
-  FBlocks[FLineCount >> KBlockBits][FLineCount & (KBlockSize - 1)] =
-      position | (std::uint64_t{termBefore} << KTermShift);
+  const std::size_t block = BlockOf(FLineCount);
+  if (block == FBlocks.size()) FBlocks.push_back(Allocate<std::uint64_t>(KFirstBlock << block));
+  FBlocks[block][FLineCount - BlockStart(block)] = position | (std::uint64_t{termBefore} << KTermShift);
   ++FLineCount;
 }
 
@@ -93,7 +121,7 @@ void TLineBuffer::EnsureRoom(std::size_t room) {
       std::clamp(static_cast<std::size_t>(FEnd), KMinChunk, KMaxChunk);
   TChunk fresh;
   fresh.Capacity = std::max(carried + room, growth);
-  fresh.Data = std::make_unique_for_overwrite<char[]>(fresh.Capacity);
+  fresh.Data = Allocate<char>(fresh.Capacity);
   fresh.Base = FEnd - carried;
   if (carried > 0) {
     TChunk& last = FChunks.back();
@@ -229,7 +257,7 @@ void TLineBuffer::Rollback(const TMark& mark) noexcept {
 }
 
 std::size_t TLineBuffer::AllocatedBytes() const noexcept {
-  std::size_t total = FBlocks.size() * KBlockSize * sizeof(std::uint64_t);
+  std::size_t total = BlockStart(FBlocks.size()) * sizeof(std::uint64_t);
   for (const TChunk& c : FChunks) total += c.Capacity;
   return total;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,14 @@
 #include <vector>
 
 namespace quorv {
+
+// Frees a line buffer's block of memory the way it was allocated (large blocks are mapped and
+// asked for huge pages).
+struct TChunkFree {
+  std::size_t Size = 0;
+  bool Mapped = false;
+  void operator()(void* data) const noexcept;
+};
 
 // An ordered list of byte-string lines, never sorted, duplicates allowed.
 //
@@ -83,7 +92,7 @@ public:
 
 private:
   struct TChunk {
-    std::unique_ptr<char[]> Data;
+    std::unique_ptr<char[], TChunkFree> Data;
     std::size_t Capacity = 0;
     std::size_t Used = 0;
     std::uint64_t Base = 0;  // position of Data[0] in the text's stored bytes
@@ -93,11 +102,18 @@ private:
   // before it (top 2 bits), so a line ends where the next starts, less that length.
   static constexpr unsigned KTermShift = 62;
   static constexpr std::uint64_t KPosMask = (std::uint64_t{1} << KTermShift) - 1;
-  static constexpr unsigned KBlockBits = 13;
-  static constexpr std::size_t KBlockSize = std::size_t{1} << KBlockBits;
+  // Index block k holds KFirstBlock << k entries, so the index doubles without moving.
+  static constexpr std::size_t KFirstBlock = 512;
+  static constexpr std::size_t BlockOf(std::size_t index) noexcept {
+    return static_cast<std::size_t>(std::bit_width(index / KFirstBlock + 1)) - 1;
+  }
+  static constexpr std::size_t BlockStart(std::size_t block) noexcept {
+    return KFirstBlock * ((std::size_t{1} << block) - 1);
+  }
 
   std::uint64_t Entry(std::size_t index) const noexcept {
-    return FBlocks[index >> KBlockBits][index & (KBlockSize - 1)];
+    const std::size_t block = BlockOf(index);
+    return FBlocks[block][index - BlockStart(block)];
   }
   void PushEntry(std::uint64_t position, unsigned termBefore);
   const TChunk& ChunkAt(std::uint64_t position) const noexcept;
@@ -107,7 +123,7 @@ private:
   std::uint64_t OpenLineStart() const noexcept;
 
   std::vector<TChunk> FChunks;
-  std::vector<std::unique_ptr<std::uint64_t[]>> FBlocks;
+  std::vector<std::unique_ptr<std::uint64_t[], TChunkFree>> FBlocks;
   std::size_t FLineCount = 0;
   std::uint64_t FEnd = 0;      // stored bytes so far
   unsigned FLastTerm = 0;      // line-end length of the last line

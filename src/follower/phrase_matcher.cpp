@@ -101,7 +101,7 @@ void TPhraseMatcher::BuildDense(const std::vector<std::uint32_t>& breadthFirst) 
     for (std::size_t cls = 1; cls < FClassCount; ++cls) {
       const std::uint32_t child = Child(node, byteOfClass[cls]);
       if (child != 0) {
-        row[cls] = child | (Reports(child) ? KReports : 0);
+        row[cls] = static_cast<TState>(child * FClassCount) | (Reports(child) ? KReports : 0);
       } else {
         row[cls] = node == 0 ? 0 : failRow[cls];
       }

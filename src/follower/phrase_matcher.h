@@ -24,8 +24,9 @@ public:
   // True when no phrase can ever match (the list is empty or holds only empty phrases).
   bool Empty() const noexcept { return FNodes.size() == 1; }
 
-  // Runs the automaton over `bytes` from `state` and returns the state after them. For each
-  // occurrence of a phrase that ends within `bytes`, calls found(phraseIndex).
+  // Runs the automaton over `bytes` from `state` (KStart, or what an earlier Scan returned) and
+  // returns the state after them. For each occurrence of a phrase that ends within `bytes`,
+  // calls found(phraseIndex).
   template <class TFound>
   TState Scan(TState state, std::string_view bytes, TFound&& found) const;
 
@@ -59,7 +60,10 @@ private:
   std::uint32_t FRootChild[256] = {};
   unsigned char FClass[256] = {};  // byte -> column of the dense table; 0 for bytes in no phrase
   std::size_t FClassCount = 1;
-  std::vector<TState> FDense;      // FNodes.size() x FClassCount, or empty
+  // FNodes.size() rows of FClassCount entries, or empty. An entry is the target's row offset
+  // (node x FClassCount), so that a step is one add and one load; a dense scan's state is such
+  // an offset too.
+  std::vector<TState> FDense;
 };
 
 // Tells which phrases occur in one line, each once, while the line arrives in pieces.
@@ -91,9 +95,9 @@ TPhraseMatcher::TState TPhraseMatcher::Scan(TState state, std::string_view bytes
   if (!FDense.empty()) {
     const TState* table = FDense.data();
     for (const char c : bytes) {
-      const TState next = table[std::size_t{state} * FClassCount + FClass[static_cast<unsigned char>(c)]];
+      const TState next = table[state + FClass[static_cast<unsigned char>(c)]];
       state = next & ~KReports;
-      if (next & KReports) Report(state, found);
+      if (next & KReports) Report(static_cast<std::uint32_t>(state / FClassCount), found);
     }
     return state;
   }

@@ -1,5 +1,8 @@
 #include "settings/profile_parser.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "settings/ascii_text.h"
 
 namespace quorv {
@@ -36,23 +39,52 @@ std::string_view SeenValue(std::string_view value) {
   return value.substr(0, KMaxProfileValue);
 }
 
-}  // namespace
+// Walks the lines of a text in order. The next CR and the next LF are each found once with
+// memchr and kept until passed, so a whole walk costs a pass over the text per byte kind.
+class TLineWalk {
+public:
+  explicit TLineWalk(std::string_view text)
+      : FText(text), FNextCr(Find('\r', 0)), FNextLf(Find('\n', 0)) {}
 
-TTextLine LineAt(std::string_view text, std::size_t from) noexcept {
-  const std::size_t end = text.find_first_of("\r\n", from);
-  if (end == std::string_view::npos) return {from, text.size(), text.size()};
-  const bool crLf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
-  return {from, end, end + (crLf ? 2 : 1)};
-}
+  bool Done() const noexcept { return FAt >= FText.size(); }
+
+  TTextLine Next() noexcept {
+    if (FNextCr < FAt) FNextCr = Find('\r', FAt);
+    if (FNextLf < FAt) FNextLf = Find('\n', FAt);
+    const std::size_t end = std::min(FNextCr, FNextLf);
+    TTextLine line{FAt, end, end};
+    if (end == FText.size()) {
+      FAt = end;
+      return line;
+    }
+    line.Next = end + (FText[end] == '\r' && FNextLf == end + 1 ? 2 : 1);
+    FAt = line.Next;
+    return line;
+  }
+
+private:
+  // Position of the next `c` from `from`, or the text's size when there is none.
+  std::size_t Find(char c, std::size_t from) const noexcept {
+    if (from >= FText.size()) return FText.size();
+    const void* hit = std::memchr(FText.data() + from, c, FText.size() - from);
+    return hit == nullptr ? FText.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - FText.data());
+  }
+
+  std::string_view FText;
+  std::size_t FAt = 0;
+  std::size_t FNextCr;
+  std::size_t FNextLf;
+};
+
+}  // namespace
 
 TProfileKeyPlace FindProfileKey(std::string_view text, std::string_view section,
                                 std::string_view key) {
   section = TrimBlanks(section);
   key = TrimBlanks(key);
   TProfileKeyPlace place;
-  for (std::size_t at = 0; at < text.size();) {
-    const TTextLine line = LineAt(text, at);
-    at = line.Next;
+  for (TLineWalk walk(text); !walk.Done();) {
+    const TTextLine line = walk.Next();
     const std::string_view content = text.substr(line.Start, line.End - line.Start);
     const TParsedLine parsed = ParseLine(content);
     if (parsed.Kind == TLineKind::Header) {

@@ -30,9 +30,6 @@ struct TTextLine {
   std::size_t Next = 0;
 };
 
-// The line that starts at `from` (< text.size()).
-TTextLine LineAt(std::string_view text, std::size_t from) noexcept;
-
 // Where a key of a section stands in a profile text. The views point into that text.
 struct TProfileKeyPlace {
   bool SectionFound = false;

@@ -1,5 +1,7 @@
 #include "settings/settings_file.h"
 
+#include <algorithm>
+
 namespace quorv {
 namespace {
 
@@ -30,7 +32,10 @@ TFileRead ReadWholeFile(const std::string& path, TByteSink& sink) {
   const std::unique_ptr<TOpenFile> file = files.Open(path);
   if (!file) return TFileRead::Unreadable;
   const std::optional<TFileProbe> probe = file->Probe();
-  if (!probe || !ReadRange(*file, 0, probe->Size, sink)) return TFileRead::Unreadable;
+  if (!probe) return TFileRead::Unreadable;
+  // One piece of the whole size, so that the sink sizes its storage once.
+  const auto piece = static_cast<std::size_t>(std::max<std::uint64_t>(probe->Size, 1));
+  if (!ReadRange(*file, 0, probe->Size, sink, piece)) return TFileRead::Unreadable;
   return TFileRead::Read;
 }
 

@@ -15,9 +15,7 @@ constexpr char16_t KReplacement = u'\uFFFD';
 bool IsCp932Lead(std::uint8_t b) noexcept {
   return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
 }
-bool IsCp932Trail(std::uint8_t b) noexcept {
-  return b >= 0x40 && b <= 0xFC && b != 0x7F;
-}
+bool IsCp932Trail(std::uint8_t b) noexcept { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 bool IsHalfWidthKatakana(std::uint8_t b) noexcept { return b >= 0xA1 && b <= 0xDF; }
 
 std::uint8_t ByteAt(std::string_view bytes, std::size_t i) noexcept {
@@ -27,9 +25,9 @@ std::uint8_t ByteAt(std::string_view bytes, std::size_t i) noexcept {
 QChar* DecodeUtf8(std::string_view bytes, QChar* out) {
   // Stateless, and a byte order mark is kept as a character: each line decodes on its own and
   // shows every character it holds.
-  thread_local QStringDecoder decoder(QStringConverter::Utf8,
-                                      QStringConverter::Flag::Stateless |
-                                          QStringConverter::Flag::ConvertInitialBom);
+  thread_local QStringDecoder decoder(
+      QStringConverter::Utf8,
+      QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
   return decoder.appendToBuffer(out, QByteArrayView(bytes.data(), std::ssize(bytes)));
 }
 

@@ -23,10 +23,16 @@
 namespace quorv {
 namespace {
 
-constexpr int KMargin = 3;          // pixels between the viewport's left edge and the text
+constexpr int KMargin = 3;  // pixels between the viewport's left edge and the text
 constexpr int KTabColumns = 8;
 constexpr int KFontPixels = 12;
 constexpr int KDragScrollMs = 50;
+// Longer lines are drawn up to this many code units and an ellipsis: laying out a line costs
+// its length on every paint, and past a few million pixels text positions overflow. Selecting
+// and copying still take the whole line.
+constexpr qsizetype KMaxShownColumns = 65536;
+// A shown code unit takes at most two cells, so this many cells bound any shown line.
+constexpr std::size_t KMaxShownCells = 2 * (KMaxShownColumns + 1);
 
 int ClampToInt(std::size_t value) noexcept {
   return static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max()));
@@ -37,12 +43,18 @@ int ClampToInt(qreal value) noexcept {
 }
 
 qsizetype ToQSize(std::size_t value) noexcept {
-  return static_cast<qsizetype>(std::min<std::size_t>(value, std::numeric_limits<qsizetype>::max()));
+  return static_cast<qsizetype>(
+      std::min<std::size_t>(value, std::numeric_limits<qsizetype>::max()));
 }
 
 // The text handed to the layout: control characters other than tab become their visible
-// pictures (U+2400 block), one code unit for one, so columns stay the same.
+// pictures (U+2400 block), one code unit for one, so columns stay the same; a line too long to
+// lay out is cut (see KMaxShownColumns).
 QString ShownText(QString text) {
+  if (text.size() > KMaxShownColumns) {
+    text.truncate(KMaxShownColumns);
+    text.append(QChar(u'\u2026'));
+  }
   for (QChar& c : text) {
     const char16_t u = c.unicode();
     if (u < 0x20 && u != u'\t') {
@@ -80,10 +92,19 @@ std::pair<std::size_t, std::size_t> WordAround(const QString& text, std::size_t 
 }  // namespace
 
 enum class TLogView::EMove {
-  PrevChar, NextChar, PrevWord, NextWord, PrevLine, NextLine,
-  PrevPage, NextPage, LineStart, LineEnd, TextStart, TextEnd
+  PrevChar,
+  NextChar,
+  PrevWord,
+  NextWord,
+  PrevLine,
+  NextLine,
+  PrevPage,
+  NextPage,
+  LineStart,
+  LineEnd,
+  TextStart,
+  TextEnd
 };
-
 
 TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
@@ -119,13 +140,14 @@ void TLogView::LinesChanged(std::size_t firstChanged) {
   const std::size_t count = BufferLineCount();
   if (firstChanged >= count) return;
   for (std::size_t i = firstChanged; i < count; ++i) {
-    FWidestBytes = std::max(FWidestBytes, LineBytes(i).size());
+    FWidestBytes = std::max(FWidestBytes, std::min(LineBytes(i).size(), KMaxShownCells));
   }
   // A grown unfinished line may decode differently (say, once a cut UTF-8 character is whole),
   // so a position on it is kept within its new length.
   for (TTextPosition* p : {&FCaret, &FAnchor}) {
     if (p->Line == firstChanged) {
-      p->Column = std::min<std::size_t>(p->Column, static_cast<std::size_t>(LineText(p->Line).size()));
+      p->Column =
+          std::min<std::size_t>(p->Column, static_cast<std::size_t>(LineText(p->Line).size()));
     }
   }
   UpdateScrollBars();
@@ -247,24 +269,30 @@ TTextPosition TLogView::Moved(EMove move) const {
   switch (move) {
     case EMove::PrevChar: {
       if (FCaret.Column == 0) {
-        return FCaret.Line == 0 ? FCaret : TTextPosition{FCaret.Line - 1, lineLength(FCaret.Line - 1)};
+        return FCaret.Line == 0 ? FCaret
+                                : TTextPosition{FCaret.Line - 1, lineLength(FCaret.Line - 1)};
       }
       const QString text = LineText(FCaret.Line);
-      std::size_t column = std::min<std::size_t>(FCaret.Column, static_cast<std::size_t>(text.size())) - 1;
+      std::size_t column =
+          std::min<std::size_t>(FCaret.Column, static_cast<std::size_t>(text.size()));
+      if (column == 0) return {FCaret.Line, 0};
+      --column;
       if (column > 0 && text[ToQSize(column)].isLowSurrogate()) --column;
       return {FCaret.Line, column};
     }
     case EMove::NextChar: {
       const QString text = LineText(FCaret.Line);
       const std::size_t size = static_cast<std::size_t>(text.size());
-      if (FCaret.Column >= size) return FCaret.Line == last ? FCaret : TTextPosition{FCaret.Line + 1, 0};
+      if (FCaret.Column >= size)
+        return FCaret.Line == last ? FCaret : TTextPosition{FCaret.Line + 1, 0};
       const bool pair = text[ToQSize(FCaret.Column)].isHighSurrogate() && FCaret.Column + 1 < size;
       return {FCaret.Line, FCaret.Column + (pair ? 2 : 1)};
     }
     case EMove::PrevWord: {
       if (FCaret.Column == 0) return Moved(EMove::PrevChar);
       const QString text = LineText(FCaret.Line);
-      std::size_t column = std::min<std::size_t>(FCaret.Column, static_cast<std::size_t>(text.size()));
+      std::size_t column =
+          std::min<std::size_t>(FCaret.Column, static_cast<std::size_t>(text.size()));
       while (column > 0 && !IsWordChar(text[ToQSize(column - 1)])) --column;
       while (column > 0 && IsWordChar(text[ToQSize(column - 1)])) --column;
       return {FCaret.Line, column};
@@ -278,14 +306,23 @@ TTextPosition TLogView::Moved(EMove move) const {
       while (column < size && !IsWordChar(text[ToQSize(column)])) ++column;
       return {FCaret.Line, column};
     }
-    case EMove::PrevLine: return FCaret.Line == 0 ? TTextPosition{} : vertical(FCaret.Line - 1);
-    case EMove::NextLine: return FCaret.Line == last ? TTextPosition{last, lineLength(last)} : vertical(FCaret.Line + 1);
-    case EMove::PrevPage: return vertical(FCaret.Line - std::min(FCaret.Line, page));
-    case EMove::NextPage: return vertical(std::min(last, FCaret.Line + page));
-    case EMove::LineStart: return {FCaret.Line, 0};
-    case EMove::LineEnd: return {FCaret.Line, lineLength(FCaret.Line)};
-    case EMove::TextStart: return {};
-    case EMove::TextEnd: return {last, lineLength(last)};
+    case EMove::PrevLine:
+      return FCaret.Line == 0 ? TTextPosition{} : vertical(FCaret.Line - 1);
+    case EMove::NextLine:
+      return FCaret.Line == last ? TTextPosition{last, lineLength(last)}
+                                 : vertical(FCaret.Line + 1);
+    case EMove::PrevPage:
+      return vertical(FCaret.Line - std::min(FCaret.Line, page));
+    case EMove::NextPage:
+      return vertical(std::min(last, FCaret.Line + page));
+    case EMove::LineStart:
+      return {FCaret.Line, 0};
+    case EMove::LineEnd:
+      return {FCaret.Line, lineLength(FCaret.Line)};
+    case EMove::TextStart:
+      return {};
+    case EMove::TextEnd:
+      return {last, lineLength(last)};
   }
   return FCaret;
 }
@@ -389,7 +426,8 @@ void TLogView::paintEvent(QPaintEvent* event) {
     QList<QTextLayout::FormatRange> selections;
     if (HasSelection() && line >= selFrom.Line && line <= selTo.Line) {
       const std::size_t from = line == selFrom.Line ? selFrom.Column : 0;
-      const std::size_t to = line == selTo.Line ? selTo.Column : static_cast<std::size_t>(text.size());
+      const std::size_t to =
+          line == selTo.Line ? selTo.Column : static_cast<std::size_t>(text.size());
       QTextLayout::FormatRange range;
       range.start = ClampToInt(from);
       range.length = ClampToInt(to - std::min(from, to));
@@ -398,8 +436,10 @@ void TLogView::paintEvent(QPaintEvent* event) {
       selections.append(range);
       if (line < selTo.Line) {
         // The selected line end shows as a cell-wide mark after the text.
-        const qreal x = left + textLine.cursorToX(ClampToInt(static_cast<std::size_t>(text.size())));
-        painter.fillRect(QRectF(x, row * height, FCellWidth, height), colours.brush(QPalette::Highlight));
+        const qreal x =
+            left + textLine.cursorToX(ClampToInt(static_cast<std::size_t>(text.size())));
+        painter.fillRect(QRectF(x, row * height, FCellWidth, height),
+                         colours.brush(QPalette::Highlight));
       }
     }
     painter.setPen(colours.color(QPalette::Text));
@@ -469,8 +509,9 @@ void TLogView::keyPressEvent(QKeyEvent* event) {
       if (move == EMove::PrevPage || move == EMove::NextPage) {
         // A page move scrolls the text by the same amount, so the caret keeps its row.
         const std::size_t first = FirstVisibleLine();
-        const std::size_t moved = target.Line > FCaret.Line ? first + (target.Line - FCaret.Line)
-                                                            : first - std::min(first, FCaret.Line - target.Line);
+        const std::size_t moved = target.Line > FCaret.Line
+                                      ? first + (target.Line - FCaret.Line)
+                                      : first - std::min(first, FCaret.Line - target.Line);
         verticalScrollBar()->setValue(ClampToInt(moved));
       }
     } else {

@@ -32,14 +32,15 @@ struct TTextPosition {
 //
 // No wrapping. The horizontal scroll range follows the widest line seen so far: lines that were
 // painted count with their measured width, appended lines with their byte length times the
-// widest character cell (no wider than their drawing unless they hold tabs).
+// widest character cell (never narrower than the drawn line unless it holds tabs). Lines longer
+// than 64 Ki code units are drawn cut, with an ellipsis; selecting and copying take them whole.
 //
 // The caret and the selection work as in a read-only editor (mouse, Shift+keys, double-click,
 // Ctrl+A, Ctrl+C, context menu); copied text has LF line ends.
 class TLogView : public QAbstractScrollArea {
   Q_OBJECT
 
-public:
+ public:
   explicit TLogView(QWidget* parent = nullptr);
   ~TLogView() override;
 
@@ -73,7 +74,7 @@ public:
   // check that an update reads what changed and what is visible, not the whole buffer.
   std::size_t LinesRead() const noexcept { return FLinesRead; }
 
-protected:
+ protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -88,7 +89,7 @@ protected:
   void timerEvent(QTimerEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
-private:
+ private:
   enum class EMove;
 
   std::size_t BufferLineCount() const noexcept;
@@ -114,15 +115,15 @@ private:
   std::shared_ptr<const TLineBuffer> FLines;
   TTextPosition FCaret;
   TTextPosition FAnchor;
-  qreal FPreferredX = -1;          // x kept by vertical moves; negative when not set
-  std::size_t FWidestBytes = 0;    // longest appended line, in bytes
-  qreal FWidestPainted = 0;        // widest line measured while painting
-  qreal FCellWidth = 1;            // widest advance of a one-byte character
+  qreal FPreferredX = -1;        // x kept by vertical moves; negative when not set
+  std::size_t FWidestBytes = 0;  // longest appended line, in bytes
+  qreal FWidestPainted = 0;      // widest line measured while painting
+  qreal FCellWidth = 1;          // widest advance of a one-byte character
   qreal FTabWidth = 8;
   int FLineHeight = 1;
-  bool FCaretShown = true;         // blink phase
+  bool FCaretShown = true;  // blink phase
   bool FDragging = false;
-  QPoint FDragPoint;               // last mouse position of a drag, viewport coordinates
+  QPoint FDragPoint;  // last mouse position of a drag, viewport coordinates
   QBasicTimer FBlinkTimer;
   QBasicTimer FDragTimer;
   mutable std::size_t FLinesRead = 0;

@@ -35,7 +35,7 @@ std::shared_ptr<TLineBuffer> NumberedLines(int count) {
 class TLogViewTest : public QObject {
   Q_OBJECT
 
-private:
+ private:
   // A shown view with a few lines in sight and the focus.
   void Prepare(TLogView& view) {
     view.resize(400, 200);
@@ -57,7 +57,7 @@ private:
                   static_cast<int>(row) * LineHeight(view) + LineHeight(view) / 2);
   }
 
-private slots:
+ private slots:
   // What the view shows is the join of its lines: selecting all and copying gives every line
   // followed by a line end, decoded for display.
   void ShowsTheJoin_data() {
@@ -68,18 +68,21 @@ private slots:
     QTest::newRow("empty") << QByteArray() << QByteArray() << QString();
     QTest::newRow("one line") << QByteArray("only") << QByteArray() << QStringLiteral("only\n");
     QTest::newRow("CR LF, lone LF, lone CR, LF CR")
-        << QByteArray("a\r\nb\nc\rd\n\re\r\n") << QByteArray() << QStringLiteral("a\nb\nc\nd\n\ne\n");
+        << QByteArray("a\r\nb\nc\rd\n\re\r\n") << QByteArray()
+        << QStringLiteral("a\nb\nc\nd\n\ne\n");
     QTest::newRow("partial last line extended")
-        << QByteArray("first\nhal") << QByteArray("f done\nnext") << QStringLiteral("first\nhalf done\nnext\n");
+        << QByteArray("first\nhal") << QByteArray("f done\nnext")
+        << QStringLiteral("first\nhalf done\nnext\n");
     QTest::newRow("UTF-8 character completed by the next read")
         << QByteArray("x\n\xe3\x81") << QByteArray("\x82\n") << QStringLiteral("x\nあ\n");
     QTest::newRow("CR LF split between reads")
         << QByteArray("a\r") << QByteArray("\nb\n") << QStringLiteral("a\nb\n");
-    QTest::newRow("UTF-8") << QByteArray("ジョブ 完了\n") << QByteArray() << QStringLiteral("ジョブ 完了\n");
+    QTest::newRow("UTF-8") << QByteArray("ジョブ 完了\n") << QByteArray()
+                           << QStringLiteral("ジョブ 完了\n");
     QTest::newRow("CP932") << QByteArray("\x8c\x78\x8d\x90: \x83\x66\x83\x42\x83\x58\x83\x4e\n")
                            << QByteArray() << QStringLiteral("警告: ディスク\n");
-    QTest::newRow("invalid bytes") << QByteArray("a\xff\x80z\n") << QByteArray()
-                                   << QStringLiteral("a\uFFFD\uFFFDz\n");
+    QTest::newRow("invalid bytes")
+        << QByteArray("a\xff\x80z\n") << QByteArray() << QStringLiteral("a\uFFFD\uFFFDz\n");
     QTest::newRow("tab") << QByteArray("a\tb\n") << QByteArray() << QStringLiteral("a\tb\n");
     QTest::newRow("very long line") << longLine + "\nshort" << QByteArray()
                                     << QString::fromLatin1(longLine) + QStringLiteral("\nshort\n");
@@ -96,8 +99,8 @@ private slots:
     view.ScrollToEnd();
     view.grab();
     if (!appended.isEmpty()) {
-      const TLineBuffer::TContinued changed =
-          buffer->Continue(std::string_view(appended.constData(), static_cast<std::size_t>(appended.size())));
+      const TLineBuffer::TContinued changed = buffer->Continue(
+          std::string_view(appended.constData(), static_cast<std::size_t>(appended.size())));
       view.LinesChanged(changed.FirstChanged);
     }
     view.SelectAll();
@@ -145,17 +148,18 @@ private slots:
         << QList<int>{Qt::Key_Right, 0, Qt::Key_Down, shift, Qt::Key_Down, shift}
         << TTextPosition{2, 1} << QStringLiteral("lpha beta\ngamma\nd");
     QTest::newRow("Down past a short line keeps the column")
-        << QList<int>{Qt::Key_End, 0, Qt::Key_Down, 0, Qt::Key_Down, 0}
-        << TTextPosition{2, 7} << QString();
-    QTest::newRow("Left from a line start")
-        << QList<int>{Qt::Key_Down, 0, Qt::Key_Left, shift} << TTextPosition{0, 10} << QStringLiteral("\n");
+        << QList<int>{Qt::Key_End, 0, Qt::Key_Down, 0, Qt::Key_Down, 0} << TTextPosition{2, 7}
+        << QString();
+    QTest::newRow("Left from a line start") << QList<int>{Qt::Key_Down, 0, Qt::Key_Left, shift}
+                                            << TTextPosition{0, 10} << QStringLiteral("\n");
     QTest::newRow("Shift+End") << QList<int>{Qt::Key_Right, 0, Qt::Key_End, shift}
                                << TTextPosition{0, 10} << QStringLiteral("lpha beta");
     QTest::newRow("Ctrl+Shift+End selects to the very end")
-        << QList<int>{Qt::Key_Down, 0, Qt::Key_End, shift | ctrl}
-        << TTextPosition{4, 0} << QStringLiteral("gamma\ndelta x\n\n");
+        << QList<int>{Qt::Key_Down, 0, Qt::Key_End, shift | ctrl} << TTextPosition{4, 0}
+        << QStringLiteral("gamma\ndelta x\n\n");
     QTest::newRow("Ctrl+Shift+Right selects a word")
-        << QList<int>{Qt::Key_Right, shift | ctrl} << TTextPosition{0, 6} << QStringLiteral("alpha ");
+        << QList<int>{Qt::Key_Right, shift | ctrl} << TTextPosition{0, 6}
+        << QStringLiteral("alpha ");
     QTest::newRow("Ctrl+A") << QList<int>{Qt::Key_A, ctrl} << TTextPosition{4, 0}
                             << QStringLiteral("alpha beta\ngamma\ndelta x\n\n");
     QTest::newRow("a plain move drops the selection")
@@ -221,6 +225,21 @@ private slots:
     QCOMPARE(view.CaretPosition(), (TTextPosition{3, 0}));
   }
 
+  // A line too long to draw whole is still selected and copied whole.
+  void SelectsAllOfAVeryLongLine() {
+    TLogView view;
+    Prepare(view);
+    view.SetLines(BufferOf(QByteArray(200000, 'w') + "\nnext"));
+    QTest::keyClick(&view, Qt::Key_End);
+    QCOMPARE(view.CaretPosition(), (TTextPosition{0, 200000}));
+    QVERIFY(view.horizontalScrollBar()->value() > 0);
+    QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
+    QCOMPARE(view.SelectedText(), QStringLiteral("\nnext"));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(view.SelectedText(), QString(200000, u'w'));
+    view.grab();
+  }
+
   // Updates read the lines that changed and the lines in sight, never the whole buffer.
   void UpdatesCostTheChange() {
     TLogView view;
@@ -233,14 +252,17 @@ private slots:
     view.SetLines(buffer);
     view.ScrollToEnd();
     view.grab();
-    QVERIFY2(view.LinesRead() - before <= bound, qPrintable(QString::number(view.LinesRead() - before)));
+    QVERIFY2(view.LinesRead() - before <= bound,
+             qPrintable(QString::number(view.LinesRead() - before)));
 
     before = view.LinesRead();
-    const TLineBuffer::TContinued changed = buffer->Continue(" line done\nand ten more\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
+    const TLineBuffer::TContinued changed =
+        buffer->Continue(" line done\nand ten more\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
     view.LinesChanged(changed.FirstChanged);
     view.ScrollToEnd();
     view.grab();
-    QVERIFY2(view.LinesRead() - before <= bound + 11, qPrintable(QString::number(view.LinesRead() - before)));
+    QVERIFY2(view.LinesRead() - before <= bound + 11,
+             qPrintable(QString::number(view.LinesRead() - before)));
     QCOMPARE(view.ShownLineCount(), std::size_t{100012});
   }
 
@@ -249,7 +271,8 @@ private slots:
   void HorizontalRangeFollowsTheWidestLine() {
     TLogView view;
     Prepare(view);
-    const std::shared_ptr<TLineBuffer> buffer = BufferOf(QByteArray(3000, 'a') + "\n" + NumberedLines(300)->Join().c_str());
+    const std::shared_ptr<TLineBuffer> buffer =
+        BufferOf(QByteArray(3000, 'a') + "\n" + NumberedLines(300)->Join().c_str());
     view.SetLines(buffer);
     view.ScrollToEnd();
     view.grab();

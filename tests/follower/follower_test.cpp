@@ -1,0 +1,369 @@
+#include "follower/follower.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quorv {
+namespace {
+
+namespace fs = std::filesystem;
+using TLines = std::vector<std::string>;
+
+TLines LinesOf(const TLineBuffer& buffer) {
+  TLines lines;
+  for (std::size_t i = 0; i < buffer.Count(); ++i) lines.emplace_back(buffer.Line(i));
+  return lines;
+}
+
+// Records what the follower asks of its window; holds the buffer the view would show.
+class TRecordingWindow final : public TFollowerWindow {
+public:
+  void SetLines(std::shared_ptr<const TLineBuffer> lines) override {
+    Shown = std::move(lines);
+    ++SetLinesCalls;
+  }
+  void LinesChanged(std::size_t firstChanged) override { Changed.push_back(firstChanged); }
+  void ScrollToEnd() override { ++Scrolls; }
+  void SetTimerEnabled(bool enabled) override { Timer = enabled; }
+  void UpdateCaption() override { ++Captions; }
+  void ShowMessage(std::string_view text) override { Messages.emplace_back(text); }
+  void RaiseAlert() override { ++Alerts; }
+
+  TLines View() const { return Shown ? LinesOf(*Shown) : TLines{}; }
+
+  std::shared_ptr<const TLineBuffer> Shown;
+  int SetLinesCalls = 0;
+  std::vector<std::size_t> Changed;
+  int Scrolls = 0;
+  bool Timer = false;
+  int Captions = 0;
+  std::vector<std::string> Messages;
+  int Alerts = 0;
+};
+
+// The real file system, with hooks to act between the follower's calls or make them fail.
+class THookedFileSystem final : public TFileSystem {
+public:
+  bool Exists(const std::string& path) const override { return FReal.Exists(path); }
+  std::optional<TFileProbe> Probe(const std::string& path) const override {
+    auto probe = FReal.Probe(path);
+    if (AfterProbe) AfterProbe();
+    return probe;
+  }
+  std::unique_ptr<TOpenFile> Open(const std::string& path) const override {
+    auto file = FReal.Open(path);
+    if (!file || !FailReads) return file;
+    return std::make_unique<TFailingFile>(std::move(file));
+  }
+
+  std::function<void()> AfterProbe;
+  bool FailReads = false;
+
+private:
+  class TFailingFile final : public TOpenFile {
+  public:
+    explicit TFailingFile(std::unique_ptr<TOpenFile> real) : FRealFile(std::move(real)) {}
+    std::optional<TFileProbe> Probe() const override { return FRealFile->Probe(); }
+    std::optional<std::size_t> ReadAt(std::uint64_t, std::span<char>) override { return std::nullopt; }
+
+  private:
+    std::unique_ptr<TOpenFile> FRealFile;
+  };
+  TPosixFileSystem FReal;
+};
+
+class FollowerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/quorv-follower-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    FDir = pattern;
+    FPath = (FDir / "app.log").string();
+  }
+  void TearDown() override { fs::remove_all(FDir); }
+
+  void Write(const std::string& bytes, const std::string& path = {}) {
+    std::ofstream(path.empty() ? FPath : path, std::ios::binary | std::ios::trunc) << bytes;
+  }
+  void AppendBytes(const std::string& bytes) {
+    std::ofstream(FPath, std::ios::binary | std::ios::app) << bytes;
+  }
+  void Watch(const TLines& words) {
+    TLineBuffer buffer;
+    for (const auto& w : words) buffer.Add(w);
+    FFollower.SetWatchWords(buffer);
+  }
+
+  fs::path FDir;
+  std::string FPath;
+  TRecordingWindow FWindow;
+  THookedFileSystem FFiles;
+  TFollower FFollower{FWindow, FFiles};
+};
+
+TEST_F(FollowerTest, LoadsWholeFileAndStartsFollowing) {
+  Write("one\r\ntwo\nthree");
+  FFollower.OpenFile(FPath);
+  EXPECT_EQ(FWindow.View(), (TLines{"one", "two", "three"}));
+  EXPECT_EQ(FFollower.LastSize(), 14u);
+  EXPECT_EQ(FFollower.State(), TFollowState::Following);
+  EXPECT_TRUE(FWindow.Timer);
+  EXPECT_EQ(FWindow.Scrolls, 1);
+  EXPECT_EQ(FWindow.Captions, 1);
+}
+
+TEST_F(FollowerTest, EmptyFileLoadsAsNoLinesAndIsPolled) {
+  Write("");
+  FFollower.OpenFile(FPath);
+  EXPECT_EQ(FWindow.View(), TLines{});
+  EXPECT_EQ(FFollower.LastSize(), 0u);
+  EXPECT_TRUE(FWindow.Timer);
+  AppendBytes("first\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), TLines{"first"});
+}
+
+TEST_F(FollowerTest, GrowthAppendsOnlyTheNewLines) {
+  Write("a\n");
+  FFollower.OpenFile(FPath);
+  AppendBytes("b\nc\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), (TLines{"a", "b", "c"}));
+  EXPECT_EQ(FWindow.Changed, std::vector<std::size_t>{1});
+  EXPECT_EQ(FWindow.SetLinesCalls, 1);
+  EXPECT_EQ(FFollower.LastSize(), 6u);
+  FFollower.PollTick();  // nothing new
+  EXPECT_EQ(FWindow.Changed.size(), 1u);
+  EXPECT_EQ(FWindow.Scrolls, 2);
+}
+
+TEST_F(FollowerTest, ShrunkFileIsReloadedWhole) {
+  Write("a\nb\nc\n");
+  FFollower.OpenFile(FPath);
+  Write("x\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), TLines{"x"});
+  EXPECT_EQ(FFollower.LastSize(), 2u);
+  EXPECT_EQ(FWindow.SetLinesCalls, 2);
+}
+
+TEST_F(FollowerTest, MissingFileIsPendingUntilItExists) {
+  Write("old\n", (FDir / "old.log").string());
+  FFollower.OpenFile((FDir / "old.log").string());
+  FFollower.OpenFile(FPath);
+  EXPECT_EQ(FFollower.State(), TFollowState::Pending);
+  EXPECT_EQ(FWindow.View(), TLines{"old"});  // the earlier text stays on display
+  EXPECT_EQ(FWindow.Captions, 2);
+  FFollower.PollTick();
+  EXPECT_EQ(FFollower.State(), TFollowState::Pending);
+  Write("new\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FFollower.State(), TFollowState::Following);
+  EXPECT_EQ(FWindow.View(), TLines{"new"});
+}
+
+TEST_F(FollowerTest, FolderCountsAsMissing) {
+  FFollower.OpenFile(FDir.string());
+  EXPECT_EQ(FFollower.State(), TFollowState::Pending);
+  EXPECT_TRUE(FWindow.Messages.empty());
+}
+
+TEST_F(FollowerTest, DeletedFileIsWaitedForAndRecreatedOneLoadedWhole) {
+  Write("a\nb\n");
+  FFollower.OpenFile(FPath);
+  fs::remove(FPath);
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), (TLines{"a", "b"}));
+  EXPECT_EQ(FFollower.State(), TFollowState::Following);
+  // Larger than before: a size-only follower would show only its bytes past the old size.
+  Write("fresh 1\nfresh 2\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), (TLines{"fresh 1", "fresh 2"}));
+}
+
+TEST_F(FollowerTest, RotationByRenameLoadsTheNewFileWhole) {
+  Write("old 1\n");
+  FFollower.OpenFile(FPath);
+  fs::rename(FPath, FPath + ".1");
+  Write("new 1\nnew 2 is longer\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), (TLines{"new 1", "new 2 is longer"}));
+}
+
+TEST_F(FollowerTest, FileCutAndRegrownPastTheOldSizeIsReloaded) {
+  Write("line 1\nline 2\n");
+  FFollower.OpenFile(FPath);
+  // Cut to nothing and written again in place, longer than before, between two polls.
+  Write("other 1\nother 2\nother 3\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), (TLines{"other 1", "other 2", "other 3"}));
+}
+
+TEST_F(FollowerTest, BytesAddedAfterTheProbeAreReadByTheNextPoll) {
+  Write("a\n");
+  FFollower.OpenFile(FPath);
+  AppendBytes("b\n");
+  FFiles.AfterProbe = [&] {
+    AppendBytes("c\n");
+    FFiles.AfterProbe = nullptr;
+  };
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), (TLines{"a", "b"}));
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), (TLines{"a", "b", "c"}));
+}
+
+TEST_F(FollowerTest, LineWrittenInPiecesIsOneLine) {
+  Watch({"ERROR", "disk"});
+  Write("start\nER");
+  FFollower.OpenFile(FPath);
+  EXPECT_EQ(FWindow.View(), (TLines{"start", "ER"}));
+  AppendBytes("ROR on disk\r");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), (TLines{"start", "ERROR on disk"}));
+  EXPECT_EQ(FWindow.Changed, std::vector<std::size_t>{1});
+  EXPECT_EQ(FWindow.Alerts, 2);  // the phrase that straddles the two pieces is found
+  AppendBytes("\nnext\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), (TLines{"start", "ERROR on disk", "next"}));
+  EXPECT_EQ(FWindow.Alerts, 2);
+}
+
+TEST_F(FollowerTest, CompletedLineAlertsOnlyForPhrasesNewToIt) {
+  Watch({"alpha", "beta"});
+  Write("");
+  FFollower.OpenFile(FPath);
+  AppendBytes("alpha ");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Alerts, 1);
+  AppendBytes("alpha beta");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Alerts, 2);  // alpha already occurred in the piece matched before
+  AppendBytes(" beta\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Alerts, 2);
+  EXPECT_EQ(FWindow.View(), TLines{"alpha alpha beta beta"});
+}
+
+TEST_F(FollowerTest, AlertsOncePerLineAndPhrase) {
+  Watch({"ERR", "disk", "ERR", ""});
+  Write("");
+  FFollower.OpenFile(FPath);
+  AppendBytes("ERR ERR\nok\ndisk ERR\nERR\n");
+  FFollower.PollTick();
+  // Line 1: ERR listed twice -> 2; line 3: disk + ERR twice -> 3; line 4: 2. Empty never matches.
+  EXPECT_EQ(FWindow.Alerts, 7);
+}
+
+TEST_F(FollowerTest, EmptyWatchListRaisesNothing) {
+  Write("");
+  FFollower.OpenFile(FPath);
+  AppendBytes("ERROR\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Alerts, 0);
+  Watch({"ERROR"});
+  FFollower.ClearWatchWords();
+  AppendBytes("ERROR\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Alerts, 0);
+}
+
+TEST_F(FollowerTest, LoadedTextIsNotMatched) {
+  Watch({"ERROR"});
+  Write("ERROR at start\n");
+  FFollower.OpenFile(FPath);
+  EXPECT_EQ(FWindow.Alerts, 0);
+}
+
+TEST_F(FollowerTest, OpenCancelledStopsFollowingAndKeepsTheView) {
+  Write("a\n");
+  FFollower.OpenFile(FPath);
+  FFollower.BeginOpen();
+  EXPECT_EQ(FFollower.State(), TFollowState::Stopped);
+  EXPECT_FALSE(FWindow.Timer);
+  EXPECT_EQ(FFollower.Lines().Count(), 0u);
+  EXPECT_EQ(FWindow.View(), TLines{"a"});
+}
+
+TEST_F(FollowerTest, NonRegularFileGetsTheMessageAndNeverBlocks) {
+  Write("a\n");
+  FFollower.OpenFile(FPath);
+  const std::string fifo = (FDir / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  FFollower.OpenFile(fifo);
+  EXPECT_EQ(FWindow.Messages, std::vector<std::string>{std::string(KUnknownFileMessage)});
+  EXPECT_EQ(FFollower.Lines().Count(), 0u);  // dropped, while the view keeps the old text
+  EXPECT_EQ(FWindow.View(), TLines{"a"});
+  EXPECT_EQ(FFollower.LastSize(), 2u);       // still the previous file's size
+  EXPECT_EQ(FWindow.Captions, 1);            // caption and timer left as they were
+  FFollower.PollTick();                      // a FIFO cannot be measured: nothing happens
+  EXPECT_EQ(FWindow.Messages.size(), 1u);
+}
+
+TEST_F(FollowerTest, FailedLoadLeavesTimerCaptionAndNoLines) {
+  Write("a\nb\n");
+  FFollower.OpenFile(FPath);
+  FFiles.FailReads = true;
+  FFollower.BeginOpen();
+  FFollower.OpenFile(FPath);
+  EXPECT_EQ(FWindow.Messages.size(), 1u);
+  EXPECT_EQ(FFollower.State(), TFollowState::Stopped);
+  EXPECT_EQ(FWindow.Captions, 1);
+  EXPECT_EQ(FWindow.View(), (TLines{"a", "b"}));
+  EXPECT_EQ(FFollower.Lines().Count(), 0u);
+}
+
+TEST_F(FollowerTest, FailedGrowthReadChangesNothingAndIsRetried) {
+  Write("a\n");
+  FFollower.OpenFile(FPath);
+  AppendBytes("b\n");
+  FFiles.FailReads = true;
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Messages.size(), 1u);
+  EXPECT_EQ(FFollower.LastSize(), 2u);
+  EXPECT_EQ(FWindow.View(), TLines{"a"});
+  FFiles.FailReads = false;
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), (TLines{"a", "b"}));
+}
+
+TEST_F(FollowerTest, GrowthAfterAFailedLoadReloadsWhole) {
+  Write("a\n");
+  FFollower.OpenFile(FPath);
+  FFiles.FailReads = true;
+  FFollower.LoadFile(FPath);  // fails: no lines held, the view keeps "a"
+  FFiles.FailReads = false;
+  AppendBytes("b\n");
+  FFollower.PollTick();
+  // What stood before the last size was never read, so the file is read whole.
+  EXPECT_EQ(FWindow.View(), (TLines{"a", "b"}));
+}
+
+TEST_F(FollowerTest, HugeSparseFileIsFollowedWithSixtyFourBitSizes) {
+  constexpr std::uint64_t KSize = std::uint64_t{5} << 30;
+  {
+    std::ofstream(FPath, std::ios::binary) << "head\n";
+  }
+  ASSERT_EQ(::truncate(FPath.c_str(), static_cast<off_t>(KSize)), 0);
+  FFollower.OpenFile(FPath);
+  EXPECT_EQ(FFollower.LastSize(), KSize);
+  EXPECT_EQ(FWindow.View(), TLines{"head"});  // the NULs after it end the text
+  Watch({"tail"});
+  AppendBytes("tail line\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FFollower.LastSize(), KSize + 10);
+  EXPECT_EQ(FWindow.View(), (TLines{"head", "tail line"}));
+  EXPECT_EQ(FWindow.Alerts, 1);
+}
+
+}  // namespace
+}  // namespace quorv

@@ -1,0 +1,95 @@
+#include "settings/atomic_file.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "settings/profile_writer.h"
+#include "temp_dir.h"
+
+namespace quorv {
+namespace {
+
+enum class TStep { Create, Write, Sync, Rename };
+
+// The real file calls, except that one step fails.
+class TFailingOps final : public TReplaceOps {
+public:
+  explicit TFailingOps(TStep step) : FStep(step) {}
+  int Create(const std::string& path, unsigned mode) const override {
+    if (FStep != TStep::Create) return TReplaceOps::Create(path, mode);
+    errno = EIO;
+    return -1;
+  }
+  bool Write(int fd, std::string_view bytes) const override {
+    // A failing write has already put part of the bytes into the new file.
+    if (FStep != TStep::Write) return TReplaceOps::Write(fd, bytes);
+    TReplaceOps::Write(fd, bytes.substr(0, bytes.size() / 2));
+    return false;
+  }
+  bool Sync(int fd) const override { return FStep != TStep::Sync && TReplaceOps::Sync(fd); }
+  bool Rename(const std::string& from, const std::string& to) const override {
+    return FStep != TStep::Rename && TReplaceOps::Rename(from, to);
+  }
+
+private:
+  TStep FStep;
+};
+
+TEST(AtomicFileTest, AFailedStepLeavesTheOldFileExactlyAsItWas) {
+  const std::vector<TProfileValue> values{{"Top", "1"}};
+  for (const TStep step : {TStep::Create, TStep::Write, TStep::Sync, TStep::Rename}) {
+    test::TTempDir dir;
+    const std::string old = "[env]\r\nTop=0\r\n[watching words]\r\n  warn\r\n";
+    const std::string path = dir.Write("quorv.ini", old);
+    ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    EXPECT_FALSE(WriteProfileValues(path, "env", values, TFailingOps(step))) << static_cast<int>(step);
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_EQ(dir.Read("quorv.ini"), old) << static_cast<int>(step);
+    EXPECT_EQ(after.st_ino, before.st_ino) << static_cast<int>(step);
+    EXPECT_EQ(after.st_mode, before.st_mode) << static_cast<int>(step);
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"quorv.ini"})) << static_cast<int>(step);
+  }
+}
+
+TEST(AtomicFileTest, AFailedStepCreatesNoFile) {
+  for (const TStep step : {TStep::Create, TStep::Write, TStep::Sync, TStep::Rename}) {
+    test::TTempDir dir;
+    EXPECT_FALSE(ReplaceFileAtomically(dir.Path("new.ini"), "x\n", std::nullopt, TFailingOps(step)));
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{})) << static_cast<int>(step);
+  }
+}
+
+TEST(AtomicFileTest, ANewFileTakesTheUmask) {
+  test::TTempDir dir;
+  const mode_t old = ::umask(027);
+  const bool written = ReplaceFileAtomically(dir.Path("new.ini"), "x\n", std::nullopt);
+  ::umask(old);
+  ASSERT_TRUE(written);
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Path("new.ini").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Read("new.ini"), "x\n");
+}
+
+TEST(AtomicFileTest, FollowLinksResolvesTheLastComponent) {
+  test::TTempDir dir;
+  std::filesystem::create_directory(dir.Path("sub"));
+  std::filesystem::create_symlink("sub/b", dir.Path("a"));
+  std::filesystem::create_symlink("c", dir.Path("sub/b"));
+  EXPECT_EQ(FollowLinks(dir.Path("a")), dir.Path("sub/c"));
+  EXPECT_EQ(FollowLinks(dir.Path("plain")), dir.Path("plain"));
+  EXPECT_EQ(FollowLinks("bare"), "bare");
+  std::filesystem::create_symlink("y", dir.Path("x"));
+  std::filesystem::create_symlink("x", dir.Path("y"));
+  EXPECT_EQ(FollowLinks(dir.Path("x")), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorv

@@ -1,0 +1,177 @@
+#include "settings/profile_writer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "settings/profile_reader.h"
+#include "temp_dir.h"
+
+namespace quorv {
+namespace {
+
+using namespace std::string_literals;
+
+const std::vector<TProfileValue> KTopLeft{{"Top", "1"}, {"Left", "2"}};
+
+struct TSetCase {
+  const char* Name;
+  std::string Before;
+  std::string After;
+};
+
+void PrintTo(const TSetCase& c, std::ostream* out) { *out << c.Name; }
+
+class SetProfileValuesTest : public ::testing::TestWithParam<TSetCase> {};
+
+TEST_P(SetProfileValuesTest, ChangesOnlyTheValues) {
+  const TSetCase& c = GetParam();
+  const std::string after = SetProfileValues(c.Before, "env", KTopLeft);
+  EXPECT_EQ(after, c.After);
+  for (const TProfileValue& value : KTopLeft) {
+    EXPECT_EQ(ProfileString(after, "env", value.Key, "missing"), value.Value) << value.Key;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SetProfileValuesTest,
+    ::testing::Values(
+        TSetCase{"NewFile", "", "[env]\nTop=1\nLeft=2\n"},
+        TSetCase{"SectionAddedAtTheEnd", "[other]\r\nx=1\r\n",
+                 "[other]\r\nx=1\r\n[env]\r\nTop=1\r\nLeft=2\r\n"},
+        TSetCase{"SectionAddedAfterALineEnd", "[other]\r\nx=1",
+                 "[other]\r\nx=1\r\n[env]\r\nTop=1\r\nLeft=2\r\n"},
+        TSetCase{"NoLineEndAtAll", "x=1", "x=1\n[env]\nTop=1\nLeft=2\n"},
+        TSetCase{"CrOnly", "[env]\rTop=0\r\r[w]\ra\r", "[env]\rTop=1\rLeft=2\r\r[w]\ra\r"},
+        TSetCase{"HeaderWithoutLineEnd", "[env]", "[env]\nTop=1\nLeft=2\n"},
+        TSetCase{"KeysAddedAfterTheLastFilledLine", "[env]\n  \nx=9\n \t\n\n[w]\nTop=0\n",
+                 "[env]\n  \nx=9\nTop=1\nLeft=2\n \t\n\n[w]\nTop=0\n"},
+        TSetCase{"KeyLineKeepsNameSpellingAndLineEnd", "[Env]\r\n\tTOP = 9 ; x\r\nleft=0\n",
+                 "[Env]\r\nTOP=1\r\nleft=2\n"},
+        TSetCase{"StoredValuesKeepTheirLines", "[env]\n Top = 1 \nLeft='2'\n",
+                 "[env]\n Top = 1 \nLeft='2'\n"},
+        TSetCase{"OnlyTheFirstSection", "[env]\n[env]\nTop=1\n",
+                 "[env]\nTop=1\nLeft=2\n[env]\nTop=1\n"},
+        TSetCase{"CommentedKeyIsNoKey", "[env]\n;Top=1\n", "[env]\n;Top=1\nTop=1\nLeft=2\n"},
+        TSetCase{"TextAfterNulReplaced", "[env]\nTop=9\0x=1\nLeft=2\n"s, "[env]\nTop=1\nLeft=2\n"},
+        TSetCase{"LinesBeforeTheFirstHeader", "Top=7\n[env]\nLeft=2\n",
+                 "Top=7\n[env]\nLeft=2\nTop=1\n"}),
+    [](const auto& row) { return row.param.Name; });
+
+TEST(SetProfileValuesTest, HandEditedFileKeepsEveryOtherByte) {
+  const std::string before =
+      "; Quorvwatch\r\n"
+      "[Env]\r\n"
+      "top = 5\r\n"
+      "Left=\"688\"\r\n"
+      "\r\n"
+      "[watching words]\r\n"
+      "ERROR\r\n"
+      "  warn\r\n"
+      "a = b\r\n"
+      "\r\n"
+      "; not watched\r\n"
+      "# watched\r\n"
+      "\x82\xa0\x83\x65\x83X\x83g\xe3\x81\x82\r\n"
+      "\t[tab]\r\n"
+      "[env]\r\n"
+      "Height=1\r\n";
+  const std::string after =
+      "; Quorvwatch\r\n"
+      "[Env]\r\n"
+      "top=7\r\n"
+      "Left=\"688\"\r\n"
+      "Height=300\r\n"
+      "Width=-20\r\n"
+      "\r\n"
+      "[watching words]\r\n"
+      "ERROR\r\n"
+      "  warn\r\n"
+      "a = b\r\n"
+      "\r\n"
+      "; not watched\r\n"
+      "# watched\r\n"
+      "\x82\xa0\x83\x65\x83X\x83g\xe3\x81\x82\r\n"
+      "\t[tab]\r\n"
+      "[env]\r\n"
+      "Height=1\r\n";
+  const std::vector<TProfileValue> geometry{
+      {"Top", "7"}, {"Left", "688"}, {"Height", "300"}, {"Width", "-20"}};
+  EXPECT_EQ(SetProfileValues(before, "env", geometry), after);
+  EXPECT_EQ(SetProfileValues(after, "env", geometry), after);
+}
+
+struct stat StatOf(const std::string& path, bool followLink = true) {
+  struct stat st {};
+  EXPECT_EQ(followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+TEST(WriteProfileValuesTest, CreatesAMissingFile) {
+  test::TTempDir dir;
+  ASSERT_TRUE(WriteProfileValues(dir.Path("quorv.ini"), "env", KTopLeft));
+  EXPECT_EQ(dir.Read("quorv.ini"), "[env]\nTop=1\nLeft=2\n");
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"quorv.ini"}));
+}
+
+TEST(WriteProfileValuesTest, KeepsPermissionBits) {
+  test::TTempDir dir;
+  const std::string path = dir.Write("quorv.ini", "[env]\nTop=0\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(WriteProfileValues(path, "env", KTopLeft));
+  EXPECT_EQ(StatOf(path).st_mode & 07777, 0640u);
+  EXPECT_EQ(dir.Read("quorv.ini"), "[env]\nTop=1\nLeft=2\n");
+}
+
+TEST(WriteProfileValuesTest, StoredValuesLeaveTheFileUntouched) {
+  test::TTempDir dir;
+  const std::string path = dir.Write("quorv.ini", "[env]\nTop = '1'\nLeft=2\n");
+  const struct stat before = StatOf(path);
+  ASSERT_TRUE(WriteProfileValues(path, "env", KTopLeft));
+  const struct stat after = StatOf(path);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(dir.Read("quorv.ini"), "[env]\nTop = '1'\nLeft=2\n");
+}
+
+TEST(WriteProfileValuesTest, FollowsSymbolicLinks) {
+  test::TTempDir dir;
+  std::filesystem::create_directory(dir.Path("real"));
+  dir.Write("real/quorv.ini", "[env]\nTop=0\n");
+  std::filesystem::create_symlink("real/quorv.ini", dir.Path("relative.ini"));
+  std::filesystem::create_symlink(dir.Path("relative.ini"), dir.Path("chain.ini"));
+  ASSERT_TRUE(WriteProfileValues(dir.Path("chain.ini"), "env", KTopLeft));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("chain.ini")));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("relative.ini")));
+  EXPECT_EQ(dir.Read("real/quorv.ini"), "[env]\nTop=1\nLeft=2\n");
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"chain.ini", "real", "relative.ini"}));
+
+  std::filesystem::create_symlink("made.ini", dir.Path("dangling.ini"));
+  ASSERT_TRUE(WriteProfileValues(dir.Path("dangling.ini"), "env", KTopLeft));
+  EXPECT_TRUE(std::filesystem::is_symlink(dir.Path("dangling.ini")));
+  EXPECT_EQ(dir.Read("made.ini"), "[env]\nTop=1\nLeft=2\n");
+}
+
+TEST(WriteProfileValuesTest, FailsWithoutTouchingWhatIsThere) {
+  test::TTempDir dir;
+  dir.Write("file", "[env]\nTop=0\n");
+  std::filesystem::create_directory(dir.Path("folder.ini"));
+  dir.Write("folder.ini/inside", "kept");
+  ASSERT_EQ(::mkfifo(dir.Path("fifo.ini").c_str(), 0600), 0);
+  std::filesystem::create_symlink("loop.ini", dir.Path("loop.ini"));
+  const auto before = dir.Entries();
+  for (const char* name : {"file/quorv.ini", "folder.ini", "fifo.ini", "loop.ini"}) {
+    EXPECT_FALSE(WriteProfileValues(dir.Path(name), "env", KTopLeft)) << name;
+  }
+  EXPECT_FALSE(WriteProfileValues("", "env", KTopLeft));
+  EXPECT_EQ(dir.Entries(), before);
+  EXPECT_EQ(dir.Read("file"), "[env]\nTop=0\n");
+  EXPECT_EQ(dir.Read("folder.ini/inside"), "kept");
+  EXPECT_TRUE(std::filesystem::is_fifo(dir.Path("fifo.ini")));
+}
+
+}  // namespace
+}  // namespace quorv

@@ -1,0 +1,99 @@
+#include "settings/watch_phrases.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "temp_dir.h"
+
+namespace quorv {
+namespace {
+
+using namespace std::string_literals;
+using TLines = std::vector<std::string>;
+
+TLines LinesOf(const TLineBuffer& buffer) {
+  TLines lines;
+  for (std::size_t i = 0; i < buffer.Count(); ++i) lines.emplace_back(buffer.Line(i));
+  return lines;
+}
+
+struct TPhraseCase {
+  const char* Name;
+  std::string File;
+  TLines Phrases;
+};
+
+void PrintTo(const TPhraseCase& c, std::ostream* out) { *out << c.Name; }
+
+class WatchPhrasesTest : public ::testing::TestWithParam<TPhraseCase> {};
+
+TEST_P(WatchPhrasesTest, ReadsTheSectionRaw) {
+  const TPhraseCase& c = GetParam();
+  test::TTempDir dir;
+  const TWatchPhrases read = ReadWatchPhrases(dir.Write("quorv.ini", c.File));
+  EXPECT_EQ(LinesOf(read.Phrases), c.Phrases);
+  EXPECT_EQ(read.Error, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WatchPhrasesTest,
+    ::testing::Values(
+        TPhraseCase{"CommentHashAndEmpty",
+                    "[env]\r\nTop=0\r\n[watching words]\r\nERROR\r\n  warn\r\n; off\r\n# on\r\n\r\n",
+                    {"ERROR", "  warn", "# on"}},
+        TPhraseCase{"OtherLetterCase", "[WATCHING Words]\nERROR\n", {"ERROR"}},
+        TPhraseCase{"BlankAfterHeader", "[watching words] \nERROR\n", {}},
+        TPhraseCase{"BlankBeforeHeader", " [watching words]\nERROR\n", {}},
+        TPhraseCase{"BlankInsideName", "[ watching words]\nERROR\n", {}},
+        TPhraseCase{"FirstOfTwoSections", "[watching words]\na\n[watching words]\nb\n", {"a"}},
+        TPhraseCase{"EqualsAndBlanksKept", "[watching words]\na = b\n \t\n=x\n",
+                    {"a = b", " \t", "=x"}},
+        TPhraseCase{"IndentedSemicolonAndBracketsKept", "[watching words]\n ;x\n[x\n x]\n",
+                    {" ;x", "[x", " x]"}},
+        TPhraseCase{"EndsAtTheNextSection", "[watching words]\na\n[other]\nb\n", {"a"}},
+        TPhraseCase{"LinesBeforeAnyHeaderDropped", "a\n[watching words]\nb", {"b"}},
+        TPhraseCase{"NoSection", "[env]\nTop=0\n", {}},
+        TPhraseCase{"LoneCrAndLfCr", "[watching words]\ra\n\rb", {"a", "b"}},
+        TPhraseCase{"NulEndsTheText", "[watching words]\na\0b\nc\n"s, {"a"}},
+        TPhraseCase{"HighBytes", "[watching words]\n\x83\x47\x83\x89\x81\x5b\n",
+                    {"\x83\x47\x83\x89\x81\x5b"}}),
+    [](const auto& row) { return row.param.Name; });
+
+TEST(WatchPhrasesFileTest, NothingThereIsNoError) {
+  test::TTempDir dir;
+  std::filesystem::create_directory(dir.Path("folder.ini"));
+  dir.Write("file", "");
+  for (const std::string& path :
+       {std::string(), dir.Path("missing.ini"), dir.Path("folder.ini"), dir.Path("file/sub.ini")}) {
+    const TWatchPhrases read = ReadWatchPhrases(path);
+    EXPECT_TRUE(read.Phrases.Empty()) << path;
+    EXPECT_EQ(read.Error, std::nullopt) << path;
+  }
+}
+
+TEST(WatchPhrasesFileTest, AFileThatCannotBeReadIsNamed) {
+  test::TTempDir dir;
+  const std::string fifo = dir.Path("fifo.ini");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const TWatchPhrases read = ReadWatchPhrases(fifo);
+  EXPECT_TRUE(read.Phrases.Empty());
+  EXPECT_EQ(read.Error, "ファイル " + fifo + " は開けません");
+}
+
+TEST(WatchPhrasesFileTest, HostileFilesEndQuickly) {
+  test::TTempDir dir;
+  const std::string longPhrase(std::size_t{1} << 20, 'p');
+  const TWatchPhrases longRead =
+      ReadWatchPhrases(dir.Write("long.ini", "[watching words]\n" + longPhrase + "\nx\n"));
+  EXPECT_EQ(LinesOf(longRead.Phrases), (TLines{longPhrase, "x"}));
+  const TWatchPhrases nulRead =
+      ReadWatchPhrases(dir.Write("nuls.ini", std::string(std::size_t{4} << 20, '\0')));
+  EXPECT_TRUE(nulRead.Phrases.Empty());
+  EXPECT_EQ(nulRead.Error, std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorv

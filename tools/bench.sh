@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Benchmarks: builds optimised with -DQUORV_BENCH=ON, makes synthetic logs under
+# ${QUORV_BENCH_DIR:-/tmp/quorv-bench} and prints each measurement beside a standard tool run
+# in the same script, as a ratio. Absolute times on shared machines are noise; ratios are not.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORV_BENCH=ON > /dev/null
+cmake --build build-bench -j "$(nproc)"
+
+data=${QUORV_BENCH_DIR:-/tmp/quorv-bench}
+mkdir -p "$data"
+[ -f "$data/log1g" ] || python3 bench/make_log.py "$data/log1g" 1G
+[ -f "$data/log1m" ] || python3 bench/make_log.py "$data/log1m" 1M
+[ -f "$data/log100m" ] || python3 bench/make_log.py "$data/log100m" 100M
+[ -f "$data/phrases1000" ] || python3 bench/make_phrases.py "$data/phrases1000" 1000
+bench=build-bench/bench/follower_bench
+
+seconds() {  # seconds a command takes, its output discarded
+  local start end
+  start=$(date +%s%N)
+  "$@" > /dev/null
+  end=$(date +%s%N)
+  echo "scale=6; ($end - $start) / 1000000000" | bc -l
+}
+value() { "$@" | awk -v k="$KEY" '$1 == k { print $2 }'; }
+median() { printf '%s\n' "$@" | sort -g | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }'; }
+ratio() { echo "scale=3; $1 / $2" | bc -l; }
+
+echo "== full load of 1 GiB against cp to /dev/shm (alternating, median of 3)"
+cat "$data/log1g" > /dev/null
+loads=() copies=()
+for _ in 1 2 3; do
+  copies+=("$(seconds cp "$data/log1g" /dev/shm/quorv-bench-copy)")
+  rm -f /dev/shm/quorv-bench-copy
+  loads+=("$(KEY=load_seconds value "$bench" load "$data/log1g")")
+done
+load=$(median "${loads[@]}") copy=$(median "${copies[@]}")
+echo "load ${load}s  cp ${copy}s  ratio $(ratio "$load" "$copy")  (target <= 1.5)"
+
+echo "== peak resident memory after loading 1 GiB"
+size=$(stat -c %s "$data/log1g")
+rss=$(KEY=peak_rss_bytes value "$bench" load "$data/log1g")
+echo "peak ${rss} bytes  file ${size} bytes  ratio to (1.1 x size + 32 MiB) $(ratio "$rss" "$(echo "$size * 1.1 + 33554432" | bc -l)")  (target <= 1.0)"
+
+echo "== one poll finding 1 KiB appended: followed file of 1 GiB against 1 MiB"
+big=$(KEY=poll_seconds value "$bench" poll "$data/log1g")
+small=$(KEY=poll_seconds value "$bench" poll "$data/log1m")
+echo "1 GiB ${big}s  1 MiB ${small}s  ratio $(ratio "$big" "$small")  (target <= 1.2)"
+
+echo "== 100 MB of new lines against 1000 phrases, against rg -F -c -f (alternating, median of 3)"
+
+matches=() polls=() rgs=()
+for _ in 1 2 3; do
+  rgs+=("$(seconds rg -F -c -f "$data/phrases1000" "$data/log100m")")
+  out=$("$bench" match "$data/log100m" "$data/phrases1000")
+  matches+=("$(awk '$1 == "match_seconds" { print $2 }' <<< "$out")")
+  polls+=("$(awk '$1 == "poll_seconds" { print $2 }' <<< "$out")")
+done
+match=$(median "${matches[@]}") poll=$(median "${polls[@]}") rgt=$(median "${rgs[@]}")
+echo "matching ${match}s  rg ${rgt}s  ratio $(ratio "$match" "$rgt")  (target <= 1.5)"
+echo "whole poll (read, split, match) ${poll}s  ratio to rg $(ratio "$poll" "$rgt")"
+
+echo "== log view (offscreen): 1 GiB against 1 MiB"
+QT_QPA_PLATFORM=offscreen build-bench/bench/view_bench "$data/log1m" "$data/log1g"
