@@ -1,0 +1,15 @@
+#include "windows/app_title.h"
+
+#include "windows/display_text.h"
+
+namespace quorv {
+
+QString ApplicationTitle(std::string_view executablePath) {
+  std::string_view name = executablePath.substr(executablePath.rfind('/') + 1);
+  name = name.substr(0, name.find('.'));
+  const QString text = DecodeForDisplay(name);
+  if (text.isEmpty()) return text;
+  return text.left(1) + text.mid(1).toLower();
+}
+
+}  // namespace quorv

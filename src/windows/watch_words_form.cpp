@@ -1,0 +1,140 @@
+#include "windows/watch_words_form.h"
+
+#include <utility>
+
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPushButton>
+
+#include "settings/watch_phrases.h"
+#include "ui_watch_words_form.h"
+#include "windows/alert_time.h"
+#include "windows/design_fonts.h"
+#include "windows/display_text.h"
+
+namespace quorv {
+namespace {
+
+constexpr QSize KDesignClientSize{227, 208};
+
+}  // namespace
+
+TWatchWordsForm::TWatchWordsForm(TFollower& follower, TMessageBoxes& boxes)
+    : FFollower(follower), FBoxes(boxes), ui(std::make_unique<Ui::WatchWordsForm>()) {
+  ui->setupUi(this);
+  AddFontFallbacks(*this);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  resize(KDesignClientSize.width(),
+         KDesignClientSize.height() + ui->MainMenu1->sizeHint().height());
+  move(KWatchWordsDesignPosition);
+  connect(ui->MenuLoadIni, &QAction::triggered, this, &TWatchWordsForm::MenuLoadIniClick);
+  connect(ui->ButtonSet, &QPushButton::clicked, this, &TWatchWordsForm::ButtonSetClick);
+  connect(ui->ButtonUnSet, &QPushButton::clicked, this, &TWatchWordsForm::ButtonUnSetClick);
+  connect(ui->ButtonCancel, &QPushButton::clicked, this, &TWatchWordsForm::ButtonCancelClick);
+  for (QPushButton* button : {ui->ButtonSet, ui->ButtonUnSet, ui->ButtonCancel}) {
+    button->installEventFilter(this);
+  }
+  FormCreate();
+}
+
+TWatchWordsForm::~TWatchWordsForm() = default;
+
+QString TWatchWordsForm::Information() const { return ui->infomation->text(); }
+
+void TWatchWordsForm::FormCreate() {
+  if (FFollower.WatchWords().Empty()) return;
+  FItems.Clear();
+  FItems.Append(FFollower.WatchWords());
+  ShowItems();
+}
+
+void TWatchWordsForm::ShowItems() {
+  ui->ListBox1->clear();
+  for (std::size_t i = 0; i < FItems.Count(); ++i) {
+    ui->ListBox1->addItem(DecodeForDisplay(FItems.Line(i)));
+  }
+}
+
+void TWatchWordsForm::ShowFromMenu(QPoint topLeft, const std::string& iniPath) {
+  ui->infomation->clear();
+  move(topLeft);
+  ShowWithIni(iniPath);
+}
+
+void TWatchWordsForm::ShowWithIni(const std::string& iniPath) {
+  FIniPath = iniPath;
+  ShowInFront();
+}
+
+void TWatchWordsForm::RaiseAlert(const QDateTime& when) {
+  ui->infomation->setText(AlertTimeText(when, QLocale()));
+  ui->infomation->adjustSize();
+  if (!windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+    // Changing the flags hides a visible window and may forget where it stood.
+    const QPoint at = pos();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    move(at);
+  }
+  ShowInFront();
+}
+
+void TWatchWordsForm::ShowInFront() {
+  if (isMinimized()) {
+    showNormal();
+  } else {
+    show();
+  }
+  raise();
+  activateWindow();
+}
+
+void TWatchWordsForm::MenuLoadIniClick() {
+  ui->ListBox1->clear();
+  FItems.Clear();
+  TWatchPhrases read = ReadWatchPhrases(FIniPath);
+  if (read.Error) {
+    FBoxes.ShowError(this, DecodeForDisplay(*read.Error));
+    return;
+  }
+  FItems = std::move(read.Phrases);
+  ShowItems();
+}
+
+void TWatchWordsForm::ButtonSetClick() {
+  FFollower.SetWatchWords(FItems);
+  close();
+}
+
+void TWatchWordsForm::ButtonUnSetClick() {
+  FFollower.ClearWatchWords();
+  close();
+}
+
+void TWatchWordsForm::ButtonCancelClick() { close(); }
+
+bool TWatchWordsForm::HandleKey(const QKeyEvent& event) {
+  const int key = event.key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  if (!enter && key != Qt::Key_Escape) return false;
+  const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
+                                                           Qt::AltModifier | Qt::MetaModifier);
+  if (held != Qt::NoModifier) return true;
+  if (enter) {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    (focused != nullptr ? focused : ui->ButtonSet)->click();
+  } else {
+    ui->ButtonUnSet->click();
+  }
+  return true;
+}
+
+void TWatchWordsForm::keyPressEvent(QKeyEvent* event) {
+  if (!HandleKey(*event)) QMainWindow::keyPressEvent(event);
+}
+
+bool TWatchWordsForm::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress) return HandleKey(*static_cast<QKeyEvent*>(event));
+  return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace quorv

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPoint>
+
+#include "follower/follower.h"
+#include "follower/line_buffer.h"
+#include "windows/message_boxes.h"
+
+namespace Ui {
+class WatchWordsForm;
+}
+
+namespace quorv {
+
+// Where the watch-words window first stands, until the menu places it.
+inline constexpr QPoint KWatchWordsDesignPosition{910, 265};
+
+// The watch-words window: loads the phrases of the settings file into its list, makes them the
+// follower's active watch list (Set!) or clears that list (UnSet), and serves as the alert.
+// Closing it only hides it; its list keeps its items between showings. It never keeps the
+// program running on its own.
+class TWatchWordsForm : public QMainWindow {
+  Q_OBJECT
+
+public:
+  TWatchWordsForm(TFollower& follower, TMessageBoxes& boxes);
+  ~TWatchWordsForm() override;
+
+  // The phrases in the list, as loaded (the list shows them decoded).
+  const TLineBuffer& Items() const noexcept { return FItems; }
+  const std::string& IniPath() const noexcept { return FIniPath; }
+  QString Information() const;
+
+  // Shown from the main menu: empty label, top-left corner at `topLeft`, settings path renewed.
+  void ShowFromMenu(QPoint topLeft, const std::string& iniPath);
+  // Keeps `iniPath` for Load, then shows the window in front.
+  void ShowWithIni(const std::string& iniPath);
+  // A watch phrase was found: the label shows `when`, and the window comes up where it last
+  // stood, in front of the others, stays on top from now on and becomes active.
+  void RaiseAlert(const QDateTime& when);
+
+  void MenuLoadIniClick();
+  void ButtonSetClick();
+  void ButtonUnSetClick();
+  void ButtonCancelClick();
+
+protected:
+  // Enter presses Set! (or the focused button), Esc presses UnSet; neither with Shift, Ctrl,
+  // Alt or Meta held.
+  void keyPressEvent(QKeyEvent* event) override;
+  // Enter on a focused button goes through the same rule as on the rest of the window.
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  // True when `event` is Enter or Esc, pressed (unmodified) or swallowed (modified).
+  bool HandleKey(const QKeyEvent& event);
+  void FormCreate();
+  void ShowItems();
+  void ShowInFront();
+
+  TFollower& FFollower;
+  TMessageBoxes& FBoxes;
+  std::unique_ptr<Ui::WatchWordsForm> ui;
+  TLineBuffer FItems;
+  std::string FIniPath;
+};
+
+}  // namespace quorv

@@ -1,0 +1,91 @@
+#include <QMimeData>
+#include <QTest>
+#include <QUrl>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "windows/alert_time.h"
+#include "windows/app_title.h"
+#include "windows/form_follow.h"
+
+using TPaths = std::optional<std::vector<std::string>>;
+Q_DECLARE_METATYPE(TPaths)
+
+namespace quorv {
+
+class TWindowPartsTest : public QObject {
+  Q_OBJECT
+
+private slots:
+  void AlertTime_data() {
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDateTime>("when");
+    QTest::addColumn<QString>("text");
+    const QDate day(2026, 12, 4);
+    QTest::newRow("en_US afternoon") << QStringLiteral("en_US") << QDateTime(day, QTime(13, 2, 3))
+                                     << QStringLiteral("12/4/26 1:02:03 PM");
+    QTest::newRow("de_DE") << QStringLiteral("de_DE") << QDateTime(day, QTime(9, 5, 7))
+                           << QStringLiteral("04.12.26 09:05:07");
+    QTest::newRow("ja_JP") << QStringLiteral("ja_JP") << QDateTime(day, QTime(23, 59, 59))
+                           << QStringLiteral("2026/12/04 23時59分59秒");
+    QTest::newRow("midnight shows the date alone") << QStringLiteral("de_DE")
+                                                   << QDateTime(day, QTime(0, 0, 0, 400))
+                                                   << QStringLiteral("04.12.26");
+    QTest::newRow("a second after midnight") << QStringLiteral("de_DE") << QDateTime(day, QTime(0, 0, 1))
+                                             << QStringLiteral("04.12.26 00:00:01");
+  }
+  void AlertTime() {
+    QFETCH(QString, locale);
+    QFETCH(QDateTime, when);
+    QFETCH(QString, text);
+    QCOMPARE(AlertTimeText(when, QLocale(locale)), text);
+  }
+
+  void ApplicationTitle_data() {
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("installed") << QByteArray("/usr/bin/quorv") << QStringLiteral("quorv");
+    QTest::newRow("cut at the first period, lower case after the first")
+        << QByteArray("/opt/v1.2/QUORV.Tool.exe") << QStringLiteral("Quorv");
+    QTest::newRow("no folder") << QByteArray("Watcher") << QStringLiteral("Watcher");
+    QTest::newRow("unknown path") << QByteArray() << QString();
+  }
+  void ApplicationTitle() {
+    QFETCH(QByteArray, path);
+    QFETCH(QString, title);
+    QCOMPARE(quorv::ApplicationTitle(path.toStdString()), title);
+  }
+
+  // Dropped URLs become the file system's bytes; anything but local files refuses the drop.
+  void DropPaths_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    QTest::addColumn<TPaths>("paths");
+    QTest::newRow("one file") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/var/log/app log.txt"))}
+                              << TPaths{{"/var/log/app log.txt"}};
+    QTest::newRow("UTF-8 name") << QList<QUrl>{QUrl::fromLocalFile(QString::fromUtf8("/tmp/ログ"))}
+                                << TPaths{{"/tmp/\xe3\x83\xad\xe3\x82\xb0"}};
+    QTest::newRow("name that is not UTF-8") << QList<QUrl>{QUrl(QStringLiteral("file:///tmp/%83%8D%83O"))}
+                                            << TPaths{{"/tmp/\x83\x8d\x83O"}};
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/a")), QUrl::fromLocalFile(QStringLiteral("/b"))}
+                               << TPaths{{"/a", "/b"}};
+    QTest::newRow("localhost") << QList<QUrl>{QUrl(QStringLiteral("file://localhost/a"))} << TPaths{{"/a"}};
+    QTest::newRow("other host") << QList<QUrl>{QUrl(QStringLiteral("file://server/a"))} << TPaths{};
+    QTest::newRow("web link") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.log"))} << TPaths{};
+    QTest::newRow("no URLs") << QList<QUrl>{} << TPaths{};
+  }
+  void DropPaths() {
+    QFETCH(QList<QUrl>, urls);
+    QFETCH(TPaths, paths);
+    QMimeData data;
+    if (!urls.isEmpty()) data.setUrls(urls);
+    data.setText(QStringLiteral("text"));
+    QVERIFY(LocalDropPaths(data) == paths);
+  }
+};
+
+}  // namespace quorv
+
+QTEST_MAIN(quorv::TWindowPartsTest)
+#include "window_parts_test.moc"

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Makes the README's screenshots from the real program: builds quorv, runs a copy of it on a
+# virtual display (Xvfb) with the openbox window manager, follows a sample log through
+# File > Open, sets the watch phrases from quorv.ini, appends a matching line and captures the
+# screen before and after the alert. Writes docs/screenshots/main-window.png and alert.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+bash tools/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build --target quorv -j "$(nproc)"
+
+work=$(mktemp -d /tmp/quorv-demo.XXXX)
+source tests/app/desktop_session.sh
+trap 'stop_session; rm -rf "$work"' EXIT
+export LC_ALL=C.UTF-8
+start_session "$work"
+cp build/src/app/quorv "$work/quorv"
+cp docs/quorv.ini.example "$work/quorv.ini"
+cat >"$work/server.log" <<'LOG'
+2026-12-14 08:59:58 INFO  scheduler: nightly backup queued (job 4711)
+2026-12-14 09:00:00 INFO  backup: started, target /srv/backup/daily
+2026-12-14 09:00:03 INFO  backup: 1,204 files scanned
+2026-12-14 09:00:07 WARN  backup: file changed while reading: /var/lib/app/cache.db
+2026-12-14 09:00:12 INFO  バックアップ: 圧縮を開始しました
+2026-12-14 09:00:19 INFO  backup: 612 MiB written
+LOG
+
+(cd / && exec "$work/quorv") &
+session_pids+=($!)
+wait_for "main window shown" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
+main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
+follow_file "$main" "$work/server.log"
+set_watch_words "$main"
+printf '2026-12-14 09:00:21 INFO  backup: 640 MiB written\n' >>"$work/server.log"
+sleep 2
+mkdir -p docs/screenshots
+import -window root -crop 680x280+20+30 +repage "$root/docs/screenshots/main-window.png"
+printf '2026-12-14 09:00:24 ERROR backup: disk full on /srv/backup\n' >>"$work/server.log"
+wait_for "alert shown" visible_window '監視語句リスト'
+sleep 1
+import -window root -crop 680x510+20+30 +repage "$root/docs/screenshots/alert.png"
+wmctrl -i -c "$main"
+echo "Wrote docs/screenshots/main-window.png and docs/screenshots/alert.png"
