@@ -22,6 +22,7 @@ constexpr QSize KDesignClientSize{227, 208};
 TWatchWordsForm::TWatchWordsForm(TFollower& follower, TMessageBoxes& boxes)
     : FFollower(follower), FBoxes(boxes), ui(std::make_unique<Ui::WatchWordsForm>()) {
   ui->setupUi(this);
+  ui->ListBox1->setModel(&FItems);
   AddFontFallbacks(*this);
   setAttribute(Qt::WA_QuitOnClose, false);
   resize(KDesignClientSize.width(),
@@ -43,16 +44,9 @@ QString TWatchWordsForm::Information() const { return ui->infomation->text(); }
 
 void TWatchWordsForm::FormCreate() {
   if (FFollower.WatchWords().Empty()) return;
-  FItems.Clear();
-  FItems.Append(FFollower.WatchWords());
-  ShowItems();
-}
-
-void TWatchWordsForm::ShowItems() {
-  ui->ListBox1->clear();
-  for (std::size_t i = 0; i < FItems.Count(); ++i) {
-    ui->ListBox1->addItem(DecodeForDisplay(FItems.Line(i)));
-  }
+  TLineBuffer items;
+  items.Append(FFollower.WatchWords());
+  FItems.SetLines(std::move(items));
 }
 
 void TWatchWordsForm::ShowFromMenu(QPoint topLeft, const std::string& iniPath) {
@@ -89,19 +83,17 @@ void TWatchWordsForm::ShowInFront() {
 }
 
 void TWatchWordsForm::MenuLoadIniClick() {
-  ui->ListBox1->clear();
-  FItems.Clear();
+  FItems.SetLines(TLineBuffer{});
   TWatchPhrases read = ReadWatchPhrases(FIniPath);
   if (read.Error) {
     FBoxes.ShowError(this, DecodeForDisplay(*read.Error));
     return;
   }
-  FItems = std::move(read.Phrases);
-  ShowItems();
+  FItems.SetLines(std::move(read.Phrases));
 }
 
 void TWatchWordsForm::ButtonSetClick() {
-  FFollower.SetWatchWords(FItems);
+  FFollower.SetWatchWords(FItems.Lines());
   close();
 }
 

@@ -9,6 +9,7 @@
 
 #include "follower/follower.h"
 #include "follower/line_buffer.h"
+#include "windows/line_list_model.h"
 #include "windows/message_boxes.h"
 
 namespace Ui {
@@ -32,7 +33,7 @@ public:
   ~TWatchWordsForm() override;
 
   // The phrases in the list, as loaded (the list shows them decoded).
-  const TLineBuffer& Items() const noexcept { return FItems; }
+  const TLineBuffer& Items() const noexcept { return FItems.Lines(); }
   const std::string& IniPath() const noexcept { return FIniPath; }
   QString Information() const;
 
@@ -60,13 +61,12 @@ private:
   // True when `event` is Enter or Esc, pressed (unmodified) or swallowed (modified).
   bool HandleKey(const QKeyEvent& event);
   void FormCreate();
-  void ShowItems();
   void ShowInFront();
 
   TFollower& FFollower;
   TMessageBoxes& FBoxes;
+  TLineListModel FItems;  // before `ui`, whose list view shows it
   std::unique_ptr<Ui::WatchWordsForm> ui;
-  TLineBuffer FItems;
   std::string FIniPath;
 };
 

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include <QAction>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 
@@ -25,9 +25,9 @@ QStringList ListOf(const TLineBuffer& buffer) {
 }
 
 QStringList ShownItems(TWatchWordsForm& form) {
-  auto* list = form.findChild<QListWidget*>(QStringLiteral("ListBox1"));
+  const QAbstractItemModel* model = form.findChild<QListView*>(QStringLiteral("ListBox1"))->model();
   QStringList items;
-  for (int row = 0; row < list->count(); ++row) items << list->item(row)->text();
+  for (int row = 0; row < model->rowCount(); ++row) items << model->index(row, 0).data().toString();
   return items;
 }
 
@@ -64,6 +64,25 @@ private slots:
     QVERIFY(!form.isVisible());
     main.MenuWatchStringsClick();
     QCOMPARE(ShownItems(form), KLoaded);
+  }
+
+  // A hand-made list of hundreds of thousands of phrases loads into the list without an item
+  // object per row, and Set! makes all of them active.
+  void HugeListLoadsAndSets() {
+    TFormFixture fixture;
+    QByteArray settings = "[watching words]\n";
+    constexpr int KPhrases = 300000;
+    for (int i = 0; i < KPhrases; ++i) settings += "phrase " + QByteArray::number(i) + "\n";
+    QVERIFY(fixture.Write(fixture.IniPath(), settings));
+    TFormFollow& main = fixture.Create();
+    TWatchWordsForm& form = main.WatchWordsForm();
+    main.MenuWatchStringsClick();
+    form.MenuLoadIniClick();
+    const QAbstractItemModel* model = form.findChild<QListView*>(QStringLiteral("ListBox1"))->model();
+    QCOMPARE(model->rowCount(), KPhrases);
+    QCOMPARE(model->index(KPhrases - 1, 0).data().toString(), QStringLiteral("phrase 299999"));
+    form.ButtonSetClick();
+    QCOMPARE(main.Follower().WatchWords().Count(), std::size_t{KPhrases});
   }
 
   // Load reads the first "watching words" section whole and raw, and leaves the active list.
