@@ -12,18 +12,24 @@ targets=(split_fuzz profile_reader_fuzz profile_writer_fuzz watch_phrases_fuzz i
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORV_FUZZ=ON
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 
+# The file-reading targets rewrite a scratch file for every input: in memory where possible.
+scratch_root=/dev/shm
+[ -d "$scratch_root" ] && [ -w "$scratch_root" ] || scratch_root="$PWD/build-fuzz"
+scratch=$(mktemp -d "$scratch_root/quorv-fuzz.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
 failed=()
 summary=()
 for target in "${targets[@]}"; do
   run="build-fuzz/runs/$target"
   rm -rf "$run"
-  mkdir -p "$run/corpus" "$run/tmp"
+  mkdir -p "$run/corpus"
   cp fuzz/corpus/"$target"/* "$run/corpus/"
   options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
            -artifact_prefix="$run/")
   [ "$target" = int_conversion_fuzz ] || [ "$target" = split_fuzz ] || options+=(-dict=fuzz/ini.dict)
   echo "== $target: $seconds s"
-  if TMPDIR="$PWD/$run/tmp" "build-fuzz/fuzz/$target" "${options[@]}" "$run/corpus" >"$run/log" 2>&1; then
+  if TMPDIR="$scratch" "build-fuzz/fuzz/$target" "${options[@]}" "$run/corpus" >"$run/log" 2>&1; then
     status=ok
   else
     status=FAILED
