@@ -46,6 +46,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "[other]\r\nx=1\r\n[env]\r\nTop=1\r\nLeft=2\r\n"},
         TSetCase{"NoLineEndAtAll", "x=1", "x=1\n[env]\nTop=1\nLeft=2\n"},
         TSetCase{"CrOnly", "[env]\rTop=0\r\r[w]\ra\r", "[env]\rTop=1\rLeft=2\r\r[w]\ra\r"},
+        TSetCase{"CrLineEndsKeepAnEmptyLfLine", "[env]\rx=1\r\n\n[w]\r",
+                 "[env]\rx=1\r\nTop=1\r\nLeft=2\r\n\n[w]\r"},
         TSetCase{"CrEndsTheText", "[w]\ra\r[env]\rWidth=4\r", "[w]\ra\r[env]\rWidth=4\rTop=1\rLeft=2\r"},
         TSetCase{"HeaderWithoutLineEnd", "[env]", "[env]\nTop=1\nLeft=2\n"},
         TSetCase{"KeysAddedAfterTheLastFilledLine", "[env]\n  \nx=9\n \t\n\n[w]\nTop=0\n",
