@@ -1,9 +1,10 @@
-// SIGKILL at any moment of WriteGeometry leaves the settings file whole: a child process writes
-// the geometry into a hand-edited file and is killed after a random delay, a thousand times;
-// each time the file must hold the old bytes or the new bytes exactly, and the same phrases.
+// SIGKILL at any moment of WriteGeometry leaves the settings file whole: a process writes the
+// geometry into a hand-edited file and is killed after a random delay, a thousand times; each
+// time the file must hold the old bytes or the new bytes exactly, and the same phrases.
 //
-// The delay only spreads the kills over the write; no outcome depends on it. It is drawn from
-// zero to what an unkilled writer takes (the median of a few), as measured first on this machine.
+// The delay only spreads the kills over the write; no outcome depends on it. It runs from the
+// moment the writer exists and is drawn from zero to what an unkilled write takes (the median
+// of a few), as measured first on this machine.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -63,20 +64,89 @@ std::vector<std::string> PhrasesAt(const std::string& path) {
   return phrases;
 }
 
-// A child process that writes KNewGeometry to `path` and exits with 0 when that succeeded.
-pid_t StartWriter(const std::string& path) {
-  const pid_t pid = ::fork();
-  if (pid == 0) ::_exit(WriteGeometry(path, KNewGeometry) ? 1 : 0);
-  return pid;
+bool ReadAll(int fd, void* data, std::size_t size) {
+  auto* at = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t got = ::read(fd, at, size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    at += got;
+    size -= static_cast<std::size_t>(got);
+  }
+  return true;
 }
 
-// The writer's wait status.
-int Reap(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return status;
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  return ::write(fd, data, size) == static_cast<ssize_t>(size);  // pipe writes this small are whole
 }
+
+// Starts writer processes, each calling WriteGeometry(path, KNewGeometry) and exiting with 0
+// when that succeeded. They are forked by a helper process forked when this object is made,
+// while the test's heap is small: forking the test itself grows slow as its heap grows (much
+// so under AddressSanitizer, which keeps freed memory in quarantine). The helper reaps a writer
+// only when asked to, after the kill, so a writer's process id cannot be reused before that.
+class TWriterStarter {
+public:
+  explicit TWriterStarter(const std::string& path) {
+    int commands[2];
+    int answers[2];
+    if (::pipe2(commands, O_CLOEXEC) != 0 || ::pipe2(answers, O_CLOEXEC) != 0) return;
+    FHelper = ::fork();
+    if (FHelper == 0) {
+      ::close(commands[1]);
+      ::close(answers[0]);
+      Serve(path, commands[0], answers[1]);
+    }
+    ::close(commands[0]);
+    ::close(answers[1]);
+    FCommands = commands[1];
+    FAnswers = answers[0];
+  }
+  ~TWriterStarter() {
+    ::close(FCommands);  // the helper ends when its commands end
+    ::close(FAnswers);
+    if (FHelper > 0) ::waitpid(FHelper, nullptr, 0);
+  }
+  TWriterStarter(const TWriterStarter&) = delete;
+  TWriterStarter& operator=(const TWriterStarter&) = delete;
+
+  // A writer that has just been forked: its process id, or -1.
+  pid_t Start() {
+    pid_t writer = -1;
+    const char start = 's';
+    if (FHelper <= 0 || !WriteAll(FCommands, &start, 1) || !ReadAll(FAnswers, &writer, sizeof writer)) {
+      return -1;
+    }
+    return writer;
+  }
+
+  // Waits for the writer last started to end: its wait status, or -1.
+  int Reap() {
+    int status = -1;
+    const char reap = 'r';
+    if (!WriteAll(FCommands, &reap, 1) || !ReadAll(FAnswers, &status, sizeof status)) return -1;
+    return status;
+  }
+
+private:
+  [[noreturn]] static void Serve(const std::string& path, int commands, int answers) {
+    char command = 0;
+    while (ReadAll(commands, &command, 1)) {
+      const pid_t writer = ::fork();
+      if (writer == 0) ::_exit(WriteGeometry(path, KNewGeometry) ? 1 : 0);
+      int status = -1;
+      if (!WriteAll(answers, &writer, sizeof writer) || !ReadAll(commands, &command, 1)) break;
+      while (writer > 0 && ::waitpid(writer, &status, 0) < 0 && errno == EINTR) {
+      }
+      if (!WriteAll(answers, &status, sizeof status)) break;
+    }
+    ::_exit(0);
+  }
+
+  pid_t FHelper = -1;
+  int FCommands = -1;
+  int FAnswers = -1;
+};
 
 // Where the kills landed.
 struct TKillTally {
@@ -86,10 +156,14 @@ struct TKillTally {
   int Finished = 0;        // the writer was done before the kill
 };
 
+bool ExitedWell(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+
 TEST(WriteKillStress, FileIsAlwaysTheOldOrTheNewOne) {
   test::TTempDir dir;
+  const std::string path = dir.Path("quorv.ini");
+  TWriterStarter writers(path);
   const std::string oldBytes = HandEditedFile();
-  const std::string path = dir.Write("quorv.ini", oldBytes);
+  dir.Write("quorv.ini", oldBytes);
   const std::vector<std::string> phrases = PhrasesAt(path);
   ASSERT_EQ(phrases.size(), 405u);
 
@@ -97,9 +171,10 @@ TEST(WriteKillStress, FileIsAlwaysTheOldOrTheNewOne) {
   for (int i = 0; i < KCalibrationRuns; ++i) {
     dir.Write("quorv.ini", oldBytes);
     const TClock::time_point start = TClock::now();
-    const int status = Reap(StartWriter(path));
+    ASSERT_GT(writers.Start(), 0);
+    const int status = writers.Reap();
     took.push_back(TClock::now() - start);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(ExitedWell(status)) << status;
   }
   const std::string newBytes = dir.Read("quorv.ini");
   ASSERT_NE(newBytes, oldBytes);
@@ -113,17 +188,19 @@ TEST(WriteKillStress, FileIsAlwaysTheOldOrTheNewOne) {
   for (int kill = 0; kill < KKills && !HasFailure(); ++kill) {
     dir.Write("quorv.ini", oldBytes);
     const std::size_t entriesBefore = dir.Entries().size();
-    const pid_t writer = StartWriter(path);
+    const pid_t writer = writers.Start();
+    ASSERT_GT(writer, 0);  // never kill(-1)
     std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
     ::kill(writer, SIGKILL);
-    const int status = Reap(writer);
+    const int status = writers.Reap();
+    ASSERT_GE(status, 0);
 
     const std::string bytes = dir.Read("quorv.ini");
     EXPECT_TRUE(bytes == oldBytes || bytes == newBytes)
         << "kill " << kill << ": " << bytes.size() << " bytes, neither the old nor the new file";
     EXPECT_EQ(PhrasesAt(path), phrases) << "kill " << kill;
     if (WIFEXITED(status)) {
-      EXPECT_EQ(WEXITSTATUS(status), 0) << "kill " << kill;
+      EXPECT_TRUE(ExitedWell(status)) << "kill " << kill;
       ++tally.Finished;
     } else if (bytes == newBytes) {
       ++tally.AfterRename;
