@@ -13,3 +13,6 @@ cmake --build build-asan -j "$jobs"
 
 ctest --test-dir build --output-on-failure -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# A short run of every fuzz target, about five minutes in all (a longer run: see README.md).
+bash tools/fuzz.sh 50

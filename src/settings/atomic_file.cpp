@@ -2,10 +2,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <ctime>
 #include <random>
 #include <vector>
 
@@ -14,6 +17,10 @@ namespace {
 
 constexpr int KMaxLinks = 40;
 constexpr int KTempNameTries = 16;
+constexpr std::size_t KTempDigits = 12;
+// No live writer takes this long over a settings file; a temporary file this old was left by
+// a writer that died.
+constexpr std::time_t KStaleTempSeconds = 60 * 60;
 
 // The folder part of `path`, with its final slash; empty for a bare name.
 std::string FolderOf(const std::string& path) {
@@ -21,13 +28,43 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+constexpr std::string_view KTempDigitSet = "0123456789abcdef";
+
+// A free name for the new file: ".<name>.<12 hex digits>" in the folder of `path`.
 std::string TempNameFor(const std::string& path) {
-  static constexpr char KDigits[] = "0123456789abcdef";
   thread_local std::mt19937_64 random{std::random_device{}()};
   std::uint64_t bits = random();
   std::string name = FolderOf(path) + "." + path.substr(FolderOf(path).size()) + ".";
-  for (int i = 0; i < 12; ++i, bits >>= 4) name += KDigits[bits & 0xF];
+  for (std::size_t i = 0; i < KTempDigits; ++i, bits >>= 4) name += KTempDigitSet[bits & 0xF];
   return name;
+}
+
+bool IsTempNameOf(std::string_view entry, std::string_view name) {
+  if (entry.size() != name.size() + 2 + KTempDigits || !entry.starts_with('.')) return false;
+  entry.remove_prefix(1);
+  if (!entry.starts_with(name) || entry[name.size()] != '.') return false;
+  const std::string_view digits = entry.substr(name.size() + 1);
+  return std::all_of(digits.begin(), digits.end(),
+                     [](char c) { return KTempDigitSet.find(c) != std::string_view::npos; });
+}
+
+// Removes the regular files in the folder of `path` that bear a temporary name for it and
+// were last changed more than KStaleTempSeconds ago. Best effort: failures are ignored.
+void RemoveStaleTemps(const std::string& path) {
+  const std::string folder = FolderOf(path);
+  const std::string name = path.substr(folder.size());
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return;
+  const std::time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTempNameOf(entry->d_name, name)) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISREG(st.st_mode) && now - st.st_mtime > KStaleTempSeconds) {
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
 }
 
 // Makes the rename itself durable; a failure here cannot be undone and is not reported.
@@ -96,6 +133,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
     return false;
   }
   SyncFolder(path);
+  RemoveStaleTemps(path);
   return true;
 }
 

@@ -30,7 +30,9 @@ std::optional<std::string> FollowLinks(std::string path);
 // Replaces the file at `path` (no link) by `bytes`: they go to a new file in the same folder,
 // which is flushed to disk and renamed over `path`. The new file gets `keepMode` (the old
 // file's permission bits), or 0666 less the umask for a file that did not exist. On failure
-// the new file is removed and `path` stays exactly as it was.
+// the new file is removed and `path` stays exactly as it was. After a replace, new files of
+// `path` left by writers that were killed on the way (regular files under its temporary-name
+// pattern, unchanged for over an hour) are removed.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            std::optional<unsigned> keepMode, const TReplaceOps& ops = TReplaceOps());
 

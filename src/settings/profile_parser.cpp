@@ -57,7 +57,9 @@ public:
       FAt = end;
       return line;
     }
-    line.Next = end + (FText[end] == '\r' && FNextLf == end + 1 ? 2 : 1);
+    // FNextLf is the text's size when no LF follows, which a CR at the very end is next to.
+    const bool crLf = FText[end] == '\r' && end + 1 < FText.size() && FNextLf == end + 1;
+    line.Next = end + (crLf ? 2 : 1);
     FAt = line.Next;
     return line;
   }

@@ -39,9 +39,10 @@ std::string SetProfileValues(std::string_view text, std::string_view section,
       result.replace(place.KeyLine->Start, place.KeyLine->End - place.KeyLine->Start, line);
     } else if (place.SectionFound) {
       const TTextLine& after = place.LastFilled;
+      const bool beforeLf = after.Next < result.size() && result[after.Next] == '\n';
       std::string added(after.Next == after.End ? lineEnd : "");
       added += KeyLine(value.Key, value.Value);
-      added += lineEnd;
+      added += lineEnd == "\r" && beforeLf ? "\r\n" : lineEnd;
       result.insert(after.Next, added);
     } else {
       if (!result.empty() && !EndsWithLineEnd(result)) result += lineEnd;

@@ -20,8 +20,9 @@ struct TProfileValue {
 //   name=value, with the line's own line end;
 // - a missing key is added after the section's last line holding more than blanks;
 // - a missing section is added at the end, after a line end if the text lacks a final one.
-// New lines end as the text's first line does (LF when it has no line end). Every other byte
-// is kept as it stands.
+// New lines end as the text's first line does (LF when it has no line end), except that a
+// line added right before an LF ends in CR LF rather than a lone CR, which would join that LF
+// and so swallow the empty line it ends. Every other byte is kept as it stands.
 std::string SetProfileValues(std::string_view text, std::string_view section,
                              std::span<const TProfileValue> values);
 

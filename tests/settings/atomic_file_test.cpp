@@ -1,10 +1,14 @@
 #include "settings/atomic_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
+#include <filesystem>
+#include <set>
 #include <string>
 
 #include "settings/profile_writer.h"
@@ -76,6 +80,51 @@ TEST(AtomicFileTest, ANewFileTakesTheUmask) {
   ASSERT_EQ(::stat(dir.Path("new.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.Read("new.ini"), "x\n");
+}
+
+enum class TKind { File, Folder, Link };
+
+struct TLeftEntry {
+  const char* Name;
+  TKind Kind;
+  std::time_t Age;  // seconds since its last change
+  bool Stale;       // a dead writer's new file, to be removed
+};
+
+// A killed writer leaves its new file behind; the next replace removes it once it is old.
+TEST(AtomicFileTest, RemovesOnlyStaleTemporaryFilesOfTheSameFile) {
+  constexpr std::time_t KHours2 = 2 * 60 * 60;
+  const TLeftEntry entries[] = {
+      {".quorv.ini.0123456789ab", TKind::File, 61 * 60, true},
+      {".quorv.ini.000000000000", TKind::File, KHours2, true},
+      {".quorv.ini.fedcba987654", TKind::File, 0, false},  // a live writer's
+      {".quorv.ini.0123456789a", TKind::File, KHours2, false},
+      {".quorv.ini.0123456789AB", TKind::File, KHours2, false},
+      {".quorv.ini.0123456789abc", TKind::File, KHours2, false},
+      {"quorv.ini.0123456789ab", TKind::File, KHours2, false},
+      {".other.ini.0123456789ab", TKind::File, KHours2, false},
+      {".quorv.ini.aaaaaaaaaaaa", TKind::Folder, KHours2, false},
+      {".quorv.ini.bbbbbbbbbbbb", TKind::Link, KHours2, false},
+  };
+  test::TTempDir dir;
+  const std::string path = dir.Write("quorv.ini", "[env]\n");
+  std::set<std::string> kept{"quorv.ini"};
+  for (const TLeftEntry& entry : entries) {
+    if (entry.Kind == TKind::Folder) {
+      std::filesystem::create_directory(dir.Path(entry.Name));
+    } else if (entry.Kind == TKind::Link) {
+      std::filesystem::create_symlink("quorv.ini", dir.Path(entry.Name));
+    } else {
+      dir.Write(entry.Name, "[en");
+    }
+    const std::time_t changed = ::time(nullptr) - entry.Age;
+    const timespec times[2] = {{changed, 0}, {changed, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.Path(entry.Name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    if (!entry.Stale) kept.insert(entry.Name);
+  }
+  ASSERT_TRUE(ReplaceFileAtomically(path, "[env]\nTop=1\n", 0644u));
+  EXPECT_EQ(dir.Entries(), kept);
+  EXPECT_EQ(dir.Read("quorv.ini"), "[env]\nTop=1\n");
 }
 
 TEST(AtomicFileTest, FollowLinksResolvesTheLastComponent) {
