@@ -11,8 +11,11 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORV_SANITIZE=ON
 cmake --build build-asan -j "$jobs"
 
+# A short run of every fuzz target, about five minutes in all (a longer run: see README.md);
+# before the tests, so that the run closes on the tests' summary.
+fuzz=0
+bash tools/fuzz.sh 50 || fuzz=$?
+
 ctest --test-dir build --output-on-failure -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
-
-# A short run of every fuzz target, about five minutes in all (a longer run: see README.md).
-bash tools/fuzz.sh 50
+exit "$fuzz"
