@@ -72,15 +72,19 @@ TTempFolder::~TTempFolder() {
   std::filesystem::remove_all(FRoot, ignored);
 }
 
-std::optional<std::string> ReadWholeFile(const std::string& path) {
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t from) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   std::string bytes;
   struct stat st {};
-  if (::fstat(fd, &st) == 0) bytes.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_size) > from) {
+    bytes.reserve(static_cast<std::size_t>(static_cast<std::uint64_t>(st.st_size) - from));
+  }
   char piece[1 << 16];
   ssize_t n;
-  while ((n = ::read(fd, piece, sizeof piece)) > 0) bytes.append(piece, static_cast<std::size_t>(n));
+  while ((n = ::pread(fd, piece, sizeof piece, static_cast<off_t>(from + bytes.size()))) > 0) {
+    bytes.append(piece, static_cast<std::size_t>(n));
+  }
   ::close(fd);
   if (n < 0) return std::nullopt;
   return bytes;

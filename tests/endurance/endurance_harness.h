@@ -35,8 +35,8 @@ private:
   std::string FRoot;
 };
 
-// The whole file; nullopt when it cannot be read.
-std::optional<std::string> ReadWholeFile(const std::string& path);
+// The file from `from` to its end; nullopt when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t from = 0);
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 std::uint64_t FileSize(const std::string& path);
 
