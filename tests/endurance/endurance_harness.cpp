@@ -162,7 +162,11 @@ TWriterProcess::TWriterProcess(const std::string& path, const std::vector<std::s
   for (const int fd : {control[0], report[1], childControl, childReport}) ::close(fd);
   FControl = control[1];
   FReport = report[0];
-  if (FPid < 0) ADD_FAILURE() << "cannot start " << QUORV_LOG_WRITER;
+  if (FPid < 0) {
+    ADD_FAILURE() << "cannot start " << QUORV_LOG_WRITER;
+    return;
+  }
+  Answer("ready");  // from here on the file exists and a SIGHUP is safe
 }
 
 TWriterProcess::~TWriterProcess() {
@@ -211,7 +215,9 @@ std::optional<TWriterCount> TWriterProcess::Answer(std::string_view word) {
       char bytes[256];
       const ssize_t n = ::read(FReport, bytes, sizeof bytes);
       if (n <= 0) {
-        ADD_FAILURE() << "log_writer ended without answering '" << word << "'";
+        Reap(0);
+        ADD_FAILURE() << "log_writer ended (status " << FExitStatus.value_or(-1)
+                      << ") without answering '" << word << "'";
         return std::nullopt;
       }
       FPending.append(bytes, static_cast<std::size_t>(n));

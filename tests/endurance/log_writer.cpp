@@ -11,7 +11,8 @@
 // stdio and writes 64 KiB blocks that cut lines anywhere.
 //
 // The file is opened with O_APPEND and reopened at the next line boundary after SIGHUP (as a
-// daemon does after log rotation). Commands, one byte each on the control pipe: 'p' pauses at
+// daemon does after log rotation); "ready 0 0" on the report pipe tells that the file is open
+// and SIGHUP is handled. Commands, one byte each on the control pipe: 'p' pauses at
 // the next write boundary (which may be inside a line) and answers "paused LINES BYTES"; 'r'
 // resumes; 'q' ends after the current line and answers "done LINES BYTES". End of file on the
 // control pipe ends the writer.
@@ -114,6 +115,7 @@ public:
   }
 
   void Run() {
+    Answer("ready");
     FStart = std::chrono::steady_clock::now();
     for (std::uint64_t i = 0;; ++i) {
       WriteLine(i);

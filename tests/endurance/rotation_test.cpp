@@ -74,6 +74,8 @@ struct TRotationCase {
   const char* Directives;  // "%PID%" stands for the writer's process id
 };
 
+void PrintTo(const TRotationCase& c, std::ostream* out) { *out << c.Name; }
+
 class LogrotateTest : public RotationTest, public testing::WithParamInterface<TRotationCase> {};
 
 TEST_P(LogrotateTest, ViewFollowsEveryRotation) {
