@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "endurance_harness.h"
@@ -72,6 +74,9 @@ protected:
 struct TRotationCase {
   const char* Name;
   const char* Directives;  // "%PID%" stands for the writer's process id
+  // Poll all along while logrotate runs; otherwise poll only once the writer has written
+  // past the size the follower last saw, so that a cut file has regrown past it.
+  bool PollDuringRotation;
 };
 
 void PrintTo(const TRotationCase& c, std::ostream* out) { *out << c.Name; }
@@ -90,8 +95,14 @@ TEST_P(LogrotateTest, ViewFollowsEveryRotation) {
 
   const std::uint64_t rotations = Scaled(50);
   for (std::uint64_t r = 0; r < rotations; ++r) {
-    ASSERT_TRUE(FFollower.PollWhile([&] { return FileSize(FPath) < 16 * 1024; }));
-    ASSERT_TRUE(logrotate.Rotate([&] { FFollower.Poll(); })) << "rotation " << r;
+    const std::uint64_t due = std::max<std::uint64_t>(16 * 1024, FileSize(FPath) + 4 * 1024);
+    ASSERT_TRUE(FFollower.PollWhile([&] { return FileSize(FPath) < due; }));
+    if (GetParam().PollDuringRotation) {
+      ASSERT_TRUE(logrotate.Rotate([&] { FFollower.Poll(); })) << "rotation " << r;
+    } else {
+      ASSERT_TRUE(logrotate.Rotate([] { std::this_thread::sleep_for(100us); })) << "rotation " << r;
+      while (FileSize(FPath) <= FFollower.Follower().LastSize()) std::this_thread::sleep_for(1ms);
+    }
     ASSERT_TRUE(PausedViewIsFile()) << "after rotation " << r;
   }
   EXPECT_TRUE(fs::exists(FPath + ".1"));
@@ -101,10 +112,12 @@ TEST_P(LogrotateTest, ViewFollowsEveryRotation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logrotate, LogrotateTest,
-    testing::Values(TRotationCase{"CopyTruncate", "    copytruncate"},
+    testing::Values(TRotationCase{"CopyTruncate", "    copytruncate", true},
+                    TRotationCase{"CopyTruncateRegrownBeforeThePoll", "    copytruncate", false},
                     TRotationCase{"CreateAndSignal",
                                   "    create\n    postrotate\n        /bin/kill -HUP %PID%\n"
-                                  "    endscript"}),
+                                  "    endscript",
+                                  true}),
     [](const testing::TestParamInfo<TRotationCase>& row) { return std::string(row.param.Name); });
 
 TEST_F(RotationTest, EditorStyleSavesAreReloaded) {
