@@ -77,6 +77,7 @@ struct TRotationCase {
   // Poll all along while logrotate runs; otherwise poll only once the writer has written
   // past the size the follower last saw, so that a cut file has regrown past it.
   bool PollDuringRotation;
+  std::uint64_t Rotations;  // before scaling
 };
 
 void PrintTo(const TRotationCase& c, std::ostream* out) { *out << c.Name; }
@@ -93,7 +94,7 @@ TEST_P(LogrotateTest, ViewFollowsEveryRotation) {
   }
   TLogrotate logrotate(FFolder, FPath, directives);
 
-  const std::uint64_t rotations = Scaled(50);
+  const std::uint64_t rotations = Scaled(GetParam().Rotations);
   for (std::uint64_t r = 0; r < rotations; ++r) {
     const std::uint64_t due = std::max<std::uint64_t>(16 * 1024, FileSize(FPath) + 4 * 1024);
     ASSERT_TRUE(FFollower.PollWhile([&] { return FileSize(FPath) < due; }));
@@ -112,12 +113,13 @@ TEST_P(LogrotateTest, ViewFollowsEveryRotation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logrotate, LogrotateTest,
-    testing::Values(TRotationCase{"CopyTruncate", "    copytruncate", true},
-                    TRotationCase{"CopyTruncateRegrownBeforeThePoll", "    copytruncate", false},
+    testing::Values(TRotationCase{"CopyTruncate", "    copytruncate", true, 50},
+                    // Each regrowth passes the size before, so the file grows: fewer rounds.
+                    TRotationCase{"CopyTruncateRegrownBeforeThePoll", "    copytruncate", false, 20},
                     TRotationCase{"CreateAndSignal",
                                   "    create\n    postrotate\n        /bin/kill -HUP %PID%\n"
                                   "    endscript",
-                                  true}),
+                                  true, 50}),
     [](const testing::TestParamInfo<TRotationCase>& row) { return std::string(row.param.Name); });
 
 TEST_F(RotationTest, EditorStyleSavesAreReloaded) {
