@@ -102,7 +102,11 @@ TEST_P(LogrotateTest, ViewFollowsEveryRotation) {
       ASSERT_TRUE(logrotate.Rotate([&] { FFollower.Poll(); })) << "rotation " << r;
     } else {
       ASSERT_TRUE(logrotate.Rotate([] { std::this_thread::sleep_for(100us); })) << "rotation " << r;
-      while (FileSize(FPath) <= FFollower.Follower().LastSize()) std::this_thread::sleep_for(1ms);
+      const auto limit = std::chrono::steady_clock::now() + 60s;
+      while (FileSize(FPath) <= FFollower.Follower().LastSize()) {
+        ASSERT_LT(std::chrono::steady_clock::now(), limit) << "the writer stopped";
+        std::this_thread::sleep_for(1ms);
+      }
     }
     ASSERT_TRUE(PausedViewIsFile()) << "after rotation " << r;
   }
