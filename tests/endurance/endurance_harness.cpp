@@ -190,7 +190,8 @@ void TWriterProcess::HangUp() const { ::kill(FPid, SIGHUP); }
 std::optional<TWriterCount> TWriterProcess::Finish() {
   SendCommand(FControl, 'q');
   std::optional<TWriterCount> count = Answer("done");
-  Reap(0);
+  if (!count && !FExitStatus) ::kill(FPid, SIGKILL);  // hung: end it rather than wait for ever
+  if (!FExitStatus) Reap(0);
   if (FExitStatus != 0) {
     ADD_FAILURE() << "log_writer ended with status " << FExitStatus.value_or(-1);
     return std::nullopt;
@@ -371,11 +372,14 @@ testing::AssertionResult TLogrotate::Rotate(const std::function<void()>& meanwhi
                                      << ReadWholeFile(FOutput).value_or("");
 }
 
-void PrintFigures(std::string_view test, const TFollowFigures& figures, std::uint64_t linesWritten,
-                  std::string_view extra) {
-  std::cout << "[ figures  ] " << test << ": lines written " << linesWritten << ", polls "
-            << figures.Polls << ", lines appended by polls " << figures.LinesByGrowth
-            << ", alerts " << figures.Alerts << ", reloads " << figures.Reloads
+void PrintFigures(std::string_view test, const TCheckedFollower& follower,
+                  std::uint64_t linesWritten, std::string_view extra) {
+  const TFollowFigures& figures = follower.Figures();
+  const TLineBuffer* shown = follower.Window().Shown();
+  std::cout << "[ figures  ] " << test << ": lines written " << linesWritten << ", lines shown "
+            << (shown ? shown->Count() : 0) << ", polls " << figures.Polls
+            << ", lines appended or extended by polls " << figures.LinesByGrowth << ", alerts "
+            << figures.Alerts << ", reloads " << figures.Reloads
             << ", phrase lines that came with a reload " << figures.PhraseLinesReloaded;
   if (!extra.empty()) std::cout << ", " << extra;
   std::cout << std::endl;

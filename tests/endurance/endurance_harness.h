@@ -123,7 +123,7 @@ public:
 struct TFollowFigures {
   std::uint64_t Polls = 0;
   std::uint64_t Reloads = 0;           // full loads by polls (the first load not counted)
-  std::uint64_t LinesByGrowth = 0;     // lines that polls appended or finished
+  std::uint64_t LinesByGrowth = 0;     // lines that polls appended or extended
   std::uint64_t Alerts = 0;
   std::uint64_t PhraseLinesReloaded = 0;  // lines holding a phrase that came with a reload
 };
@@ -176,7 +176,7 @@ private:
 };
 
 // Prints a figure line that the test log keeps ("[ figures ] name: value ...").
-void PrintFigures(std::string_view test, const TFollowFigures& figures, std::uint64_t linesWritten,
-                  std::string_view extra = {});
+void PrintFigures(std::string_view test, const TCheckedFollower& follower,
+                  std::uint64_t linesWritten, std::string_view extra = {});
 
 }  // namespace quorv::endurance

@@ -4,7 +4,6 @@
 // view equal the file; every poll raised exactly the alerts its appended lines called for
 // (text that a poll loads whole is shown, not matched); no message is shown.
 #include <gtest/gtest.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,7 +61,7 @@ protected:
     EXPECT_TRUE(FFollower.AlertsExact());
     EXPECT_EQ(FFollower.Window().FMessages, std::vector<std::string>{});
     EXPECT_GT(FFollower.Figures().Alerts, 0u);
-    PrintFigures(name, FFollower.Figures(), count->Lines, extra);
+    PrintFigures(name, FFollower, count->Lines, extra);
   }
 
   TTempFolder FFolder;
@@ -241,7 +240,7 @@ TEST_F(RotationTest, SparseFileGrowsPastFourGiB) {
   EXPECT_EQ(FFollower.Window().FLoads, 1u);
   EXPECT_TRUE(FFollower.AlertsExact());
   EXPECT_EQ(FFollower.Window().FMessages, std::vector<std::string>{});
-  PrintFigures("SparsePastFourGiB", FFollower.Figures(), count->Lines,
+  PrintFigures("SparsePastFourGiB", FFollower, count->Lines,
                "last size " + std::to_string(FFollower.Follower().LastSize()));
 }
 

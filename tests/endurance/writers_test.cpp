@@ -135,7 +135,7 @@ TEST_P(WritersTest, ViewEqualsFileAndEveryPhraseLineAlertsOnce) {
   EXPECT_EQ(follower.Figures().Alerts, due);
   EXPECT_GT(due, 0u);
 
-  PrintFigures(c.Name, follower.Figures(), linesWritten,
+  PrintFigures(c.Name, follower, linesWritten,
                "pause checks " + std::to_string(checks) + ", MB written " +
                    std::to_string(file->size() >> 20) + " in " +
                    std::to_string(seconds.count()) + " s");
