@@ -96,7 +96,9 @@ void TFollower::OpenFile(std::string path) {
 }
 
 void TFollower::LoadFile(const std::string& path) {
-  if (!FFiles.Exists(path)) {
+  const std::unique_ptr<TOpenFile> file = FFiles.Exists(path) ? FFiles.Open(path) : nullptr;
+  // A file gone between the look and the open (a rotation renamed it) is missing as well.
+  if (!file && !FFiles.Exists(path)) {
     FPending = true;
     EnableTimerAndCaption();
     return;
@@ -104,7 +106,6 @@ void TFollower::LoadFile(const std::string& path) {
   FLines = std::make_shared<TLineBuffer>();
   FViewShowsLines = false;
   FOpenScan.reset();
-  const std::unique_ptr<TOpenFile> file = FFiles.Open(path);
   const std::optional<TFileProbe> probe = file ? file->Probe() : std::nullopt;
   if (!probe) {
     FWindow.ShowMessage(KUnknownFileMessage);
@@ -151,18 +152,13 @@ void TFollower::PollTick() {
 void TFollower::ReadGrowth(std::uint64_t newSize) {
   const std::unique_ptr<TOpenFile> file = FFiles.Open(FFilePath);
   if (!file) {
-    FWindow.ShowMessage(KUnknownFileMessage);
+    // Gone since the probe (deleted, or renamed by a rotation): the next poll sees what follows.
+    if (FFiles.Exists(FFilePath)) FWindow.ShowMessage(KUnknownFileMessage);
     return;
   }
-  switch (CheckTail(*file)) {
-    case TTailCheck::Same:
-      break;
-    case TTailCheck::Rewritten:
-      LoadFile(FFilePath);
-      return;
-    case TTailCheck::Failed:
-      FWindow.ShowMessage(KUnknownFileMessage);
-      return;
+  if (const TTailCheck before = CheckTail(*file); before != TTailCheck::Same) {
+    TailLost(before);
+    return;
   }
   TLineBuffer& lines = *FLines;
   const bool wasOpen = lines.LastLineOpen();
@@ -172,9 +168,12 @@ void TFollower::ReadGrowth(std::uint64_t newSize) {
   std::string rolled = FTail.Bytes;
   TLineSink sink(lines, rolled);
   const std::optional<TRangeRead> read = ReadLines(*file, FLastSize, newSize, sink);
-  if (!read) {
+  // What was read counts only if the bytes before the last size are still there: a file cut
+  // and regrown during the read (copytruncate with a busy writer) gave bytes of another text.
+  const TTailCheck after = read ? CheckTail(*file) : TTailCheck::Failed;
+  if (after != TTailCheck::Same) {
     lines.Rollback(mark);
-    FWindow.ShowMessage(KUnknownFileMessage);
+    TailLost(after);
     return;
   }
   const std::uint64_t expected = newSize - FLastSize;
@@ -230,6 +229,14 @@ TFollower::TTailCheck TFollower::CheckTail(TOpenFile& file) const {
   const std::optional<std::string> now = ReadBefore(file, FLastSize, FTail.Bytes.size());
   if (!now) return TTailCheck::Failed;
   return *now == FTail.Bytes ? TTailCheck::Same : TTailCheck::Rewritten;
+}
+
+void TFollower::TailLost(TTailCheck check) {
+  if (check == TTailCheck::Rewritten) {
+    LoadFile(FFilePath);
+  } else {
+    FWindow.ShowMessage(KUnknownFileMessage);
+  }
 }
 
 void TFollower::RememberTail(TOpenFile& file, std::string rolled, const TRangeRead& read,

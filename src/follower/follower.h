@@ -47,8 +47,10 @@ enum class TFollowState {
 // Guarantees beyond a plain size watch: sizes are 64-bit; a grown file is read only up to the
 // size just probed, so no byte is shown or matched twice; an unfinished last line is shown at
 // once and later bytes extend it (a CR and LF split over two reads end one line); a different
-// file at the path (another device or inode), or one whose bytes before the last size changed,
-// is reloaded whole; only regular files are opened, so a FIFO or device never blocks.
+// file at the path (another device or inode), or one whose bytes before the last size changed
+// (found before and again after the new bytes are read), is reloaded whole; a file gone between
+// the probe and the open counts as missing; only regular files are opened, so a FIFO or device
+// never blocks.
 class TFollower {
 public:
   TFollower(TFollowerWindow& window, const TFileSystem& files);
@@ -100,6 +102,8 @@ private:
   // Whether the bytes before FLastSize are still those read (else the file was rewritten).
   enum class TTailCheck { Same, Rewritten, Failed };
   TTailCheck CheckTail(TOpenFile& file) const;
+  // After a check that did not find the same bytes: reloads a rewritten file, reports a failure.
+  void TailLost(TTailCheck check);
   void RememberTail(TOpenFile& file, std::string rolled, const TRangeRead& read,
                     std::uint64_t expected);
 

@@ -62,23 +62,32 @@ public:
     return probe;
   }
   std::unique_ptr<TOpenFile> Open(const std::string& path) const override {
+    if (BeforeOpen) BeforeOpen();
     auto file = FReal.Open(path);
-    if (!file || !FailReads) return file;
-    return std::make_unique<TFailingFile>(std::move(file));
+    if (!file || (!FailReads && !BeforeRead)) return file;
+    return std::make_unique<THookedFile>(std::move(file), *this);
   }
 
   std::function<void()> AfterProbe;
+  std::function<void()> BeforeOpen;
+  std::function<void(std::uint64_t offset)> BeforeRead;
   bool FailReads = false;
 
 private:
-  class TFailingFile final : public TOpenFile {
+  class THookedFile final : public TOpenFile {
   public:
-    explicit TFailingFile(std::unique_ptr<TOpenFile> real) : FRealFile(std::move(real)) {}
+    THookedFile(std::unique_ptr<TOpenFile> real, const THookedFileSystem& owner)
+        : FRealFile(std::move(real)), FOwner(owner) {}
     std::optional<TFileProbe> Probe() const override { return FRealFile->Probe(); }
-    std::optional<std::size_t> ReadAt(std::uint64_t, std::span<char>) override { return std::nullopt; }
+    std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into) override {
+      if (FOwner.FailReads) return std::nullopt;
+      if (FOwner.BeforeRead) FOwner.BeforeRead(offset);
+      return FRealFile->ReadAt(offset, into);
+    }
 
   private:
     std::unique_ptr<TOpenFile> FRealFile;
+    const THookedFileSystem& FOwner;
   };
   TPosixFileSystem FReal;
 };

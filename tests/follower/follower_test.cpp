@@ -101,6 +101,60 @@ TEST_F(FollowerTest, FileCutAndRegrownPastTheOldSizeIsReloaded) {
   EXPECT_EQ(FWindow.View(), (TLines{"other 1", "other 2", "other 3"}));
 }
 
+// copytruncate while a poll reads: the file is cut after the poll checked the bytes before
+// the last size, and a busy writer has written past that size before the read gets there.
+TEST_F(FollowerTest, FileCutAndRegrownDuringTheReadIsReloaded) {
+  Watch({"new"});
+  Write("old line 1\nold line 2\n");
+  FFollower.OpenFile(FPath);
+  AppendBytes("old line 3 is long enough to fill the sixty-four bytes kept of a tail\n");
+  bool cut = false;
+  FFiles.BeforeRead = [&](std::uint64_t offset) {
+    if (cut || offset < FFollower.LastSize()) return;  // the check of the bytes before
+    cut = true;
+    Write("new 1\nnew 2 of the text written since the cut, longer than the old one was\n"
+          "new 3\nnew 4\n");
+  };
+  FFollower.PollTick();
+  EXPECT_TRUE(cut);
+  EXPECT_EQ(FWindow.View(),
+            (TLines{"new 1", "new 2 of the text written since the cut, longer than the old one was",
+                    "new 3", "new 4"}));
+  EXPECT_EQ(FWindow.Alerts, 0);  // loaded, not matched; nothing of the other text was matched
+  FFiles.BeforeRead = nullptr;
+  AppendBytes("new 5\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View().back(), "new 5");
+  EXPECT_EQ(FWindow.View().size(), 5u);
+}
+
+// logrotate's create renames the log and then creates a new one; a poll can fall in between.
+TEST_F(FollowerTest, FileGoneBetweenProbeAndOpenIsMissingNotAFailure) {
+  Write("a\n");
+  FFollower.OpenFile(FPath);
+  AppendBytes("b\n");
+  bool renamed = false;
+  FFiles.BeforeOpen = [&] {
+    if (renamed) return;
+    renamed = true;
+    fs::rename(FPath, FPath + ".1");
+  };
+  FFollower.PollTick();  // the grown file is gone when it is opened
+  EXPECT_TRUE(renamed);
+  EXPECT_EQ(FWindow.Messages, std::vector<std::string>{});
+  EXPECT_EQ(FWindow.View(), TLines{"a"});
+  Write("fresh\n");
+  renamed = false;
+  FFollower.PollTick();  // the new file is gone when the reload opens it
+  EXPECT_EQ(FWindow.Messages, std::vector<std::string>{});
+  EXPECT_EQ(FWindow.View(), TLines{"a"});
+  EXPECT_EQ(FFollower.State(), TFollowState::Pending);
+  Write("fresh\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.View(), TLines{"fresh"});
+  EXPECT_EQ(FFollower.State(), TFollowState::Following);
+}
+
 TEST_F(FollowerTest, BytesAddedAfterTheProbeAreReadByTheNextPoll) {
   Write("a\n");
   FFollower.OpenFile(FPath);

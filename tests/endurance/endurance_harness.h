@@ -1,0 +1,182 @@
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "follower/follower.h"
+#include "log_lines.h"
+
+namespace quorv::endurance {
+
+// How much work the endurance tests do: 1 normally, less under the sanitizers (which slow the
+// follower down several times); QUORV_ENDURANCE_SCALE overrides both.
+double Scale();
+std::uint64_t Scaled(std::uint64_t count);
+
+// A fresh private folder (mode 0700) under /tmp, removed with everything in it.
+class TTempFolder {
+public:
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+  std::string Path(std::string_view name) const { return FRoot + "/" + std::string(name); }
+
+private:
+  std::string FRoot;
+};
+
+// The file from `from` to its end; nullopt when it cannot be read.
+std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t from = 0);
+void WriteWholeFile(const std::string& path, std::string_view bytes);
+std::uint64_t FileSize(const std::string& path);
+
+// The file's lines, by the rules the view follows (CR LF, LF and CR end a line; no empty line
+// after a final line end; the first NUL ends the text), written here independently of the
+// follower's own line buffer.
+std::vector<std::string_view> SplitLines(std::string_view bytes);
+
+// How many (phrase, line) pairs a line gives: each phrase that occurs in it counts once.
+std::size_t PhrasesIn(std::string_view line);
+
+// Starts `argv` as a separate process with `output` (if >= 0) as its standard output and error.
+// File descriptors the child needs must not be close-on-exec.
+pid_t Spawn(const std::vector<std::string>& argv, int output = -1);
+
+// Lines and bytes a writer had written when it answered.
+struct TWriterCount {
+  std::uint64_t Lines = 0;
+  std::uint64_t Bytes = 0;
+};
+
+// A log_writer process appending to a file, controlled through a pipe.
+class TWriterProcess {
+public:
+  // `options` are log_writer's (--seed=..., --style=...); the path, control and report pipes are
+  // added here.
+  TWriterProcess(const std::string& path, const std::vector<std::string>& options);
+  ~TWriterProcess();
+  TWriterProcess(const TWriterProcess&) = delete;
+  TWriterProcess& operator=(const TWriterProcess&) = delete;
+
+  // Stops the writer at its next write boundary (maybe inside a line), so the file holds still.
+  std::optional<TWriterCount> Pause();
+  void Resume();
+  // Asks the writer to reopen its path after the current line, as after a log rotation.
+  void HangUp() const;
+  // Ends the writer after its current line and waits for the process; the count is nullopt if
+  // it failed.
+  std::optional<TWriterCount> Finish();
+  pid_t Pid() const noexcept { return FPid; }
+
+private:
+  std::optional<TWriterCount> Answer(std::string_view word);
+  bool Reap(int options);
+
+  pid_t FPid = -1;
+  int FControl = -1;
+  int FReport = -1;
+  std::string FPending;  // report bytes read but not yet taken
+  std::optional<int> FExitStatus;
+};
+
+// What a window records of the follower, and what the checks compare.
+class TModelWindow final : public TFollowerWindow {
+public:
+  // What the view showed at one moment: enough to tell which lines a poll added.
+  struct TSnapshot {
+    std::size_t Count = 0;
+    bool Open = false;      // the last line was unfinished
+    std::string Last;       // the last line's bytes
+  };
+
+  void SetLines(std::shared_ptr<const TLineBuffer> lines) override;
+  void LinesChanged(std::size_t firstChanged) override { FChanged = firstChanged; }
+  void ScrollToEnd() override {}
+  void SetTimerEnabled(bool enabled) override { FTimer = enabled; }
+  void UpdateCaption() override {}
+  void ShowMessage(std::string_view text) override { FMessages.emplace_back(text); }
+  void RaiseAlert() override { ++FAlerts; }
+
+  TSnapshot Snapshot() const;
+  const TLineBuffer* Shown() const { return FShown.get(); }
+
+  std::shared_ptr<const TLineBuffer> FShown;
+  TSnapshot FLoaded;                    // the view as the last SetLines gave it
+  std::size_t FLoads = 0;
+  std::optional<std::size_t> FChanged;  // the last LinesChanged
+  std::uint64_t FAlerts = 0;
+  bool FTimer = false;
+  std::vector<std::string> FMessages;
+};
+
+// Figures for the report, printed by each test.
+struct TFollowFigures {
+  std::uint64_t Polls = 0;
+  std::uint64_t Reloads = 0;           // full loads by polls (the first load not counted)
+  std::uint64_t LinesByGrowth = 0;     // lines that polls appended or extended
+  std::uint64_t Alerts = 0;
+  std::uint64_t PhraseLinesReloaded = 0;  // lines holding a phrase that came with a reload
+};
+
+// The real follower on the real file system, polled by the test. Every poll's alerts are
+// checked against the lines that poll added: a poll that appends raises one alert per
+// (line, phrase) for the lines it added, and for a line it finished only for the phrases not
+// already in the part shown before; a poll that reloads raises none.
+class TCheckedFollower {
+public:
+  TCheckedFollower();
+  void Open(const std::string& path);
+  void Poll();
+  // Polls every millisecond or so while `busy` holds, at most `limit` long; false on timeout.
+  bool PollWhile(const std::function<bool()>& busy,
+                 std::chrono::milliseconds limit = std::chrono::seconds(120));
+
+  // Whether the view shows exactly `expected`; the failure names the first difference.
+  testing::AssertionResult ViewIs(const std::vector<std::string_view>& expected) const;
+  // Whether the view shows exactly the lines of the file now at `path`.
+  testing::AssertionResult ViewIsFile(const std::string& path) const;
+  // Whether every poll raised exactly the alerts its lines called for.
+  testing::AssertionResult AlertsExact() const;
+
+  const TFollower& Follower() const { return FFollower; }
+  const TModelWindow& Window() const { return FWindow; }
+  const TFollowFigures& Figures() const { return FFigures; }
+
+private:
+  TModelWindow FWindow;
+  TPosixFileSystem FFiles;
+  TFollower FFollower;
+  TFollowFigures FFigures;
+  std::uint64_t FAlertFaults = 0;
+  std::string FFirstAlertFault;
+};
+
+// The real logrotate, run on one log with a generated configuration in a private folder.
+class TLogrotate {
+public:
+  // `directives` go inside the log's block (e.g. "copytruncate").
+  TLogrotate(const TTempFolder& folder, const std::string& log, const std::string& directives);
+  // Runs `logrotate -f` once, calling `meanwhile` repeatedly until it has ended.
+  testing::AssertionResult Rotate(const std::function<void()>& meanwhile);
+
+private:
+  std::string FConfig;
+  std::string FState;
+  std::string FOutput;
+};
+
+// Prints a figure line that the test log keeps ("[ figures ] name: value ...").
+void PrintFigures(std::string_view test, const TCheckedFollower& follower,
+                  std::uint64_t linesWritten, std::string_view extra = {});
+
+}  // namespace quorv::endurance
