@@ -95,13 +95,15 @@ void TFollower::OpenFile(std::string path) {
   LoadFile(FFilePath);
 }
 
-void TFollower::LoadFile(const std::string& path) {
+void TFollower::LoadFile(const std::string& path) { Load(path); }
+
+bool TFollower::Load(const std::string& path) {
   const std::unique_ptr<TOpenFile> file = FFiles.Exists(path) ? FFiles.Open(path) : nullptr;
   // A file gone between the look and the open (a rotation renamed it) is missing as well.
   if (!file && !FFiles.Exists(path)) {
     FPending = true;
     EnableTimerAndCaption();
-    return;
+    return false;
   }
   FLines = std::make_shared<TLineBuffer>();
   FViewShowsLines = false;
@@ -109,7 +111,7 @@ void TFollower::LoadFile(const std::string& path) {
   const std::optional<TFileProbe> probe = file ? file->Probe() : std::nullopt;
   if (!probe) {
     FWindow.ShowMessage(KUnknownFileMessage);
-    return;
+    return false;
   }
   FLastSize = probe->Size;
   FIdentity = probe->Identity;
@@ -120,30 +122,35 @@ void TFollower::LoadFile(const std::string& path) {
   if (!read) {
     FLines = std::make_shared<TLineBuffer>();
     FWindow.ShowMessage(KUnknownFileMessage);
-    return;
+    return false;
   }
   RememberTail(*file, std::move(rolled), *read, FLastSize);
   FWindow.SetLines(FLines);
   FViewShowsLines = true;
   FWindow.ScrollToEnd();
   EnableTimerAndCaption();
+  return true;
+}
+
+void TFollower::Reload() {
+  if (Load(FFilePath) && FMatching) MatchLines(0, 0);
 }
 
 void TFollower::PollTick() {
   if (FPending) {
     if (!FFiles.Exists(FFilePath)) return;
-    LoadFile(FFilePath);
+    Reload();
     FPending = false;
   }
   const std::optional<TFileProbe> probe = FFiles.Probe(FFilePath);
   if (!probe) return;
   if (FIdentity && probe->Identity != *FIdentity) {
-    LoadFile(FFilePath);
+    Reload();
     return;
   }
   if (probe->Size == FLastSize) return;
   if (probe->Size < FLastSize) {
-    LoadFile(FFilePath);
+    Reload();
     return;
   }
   ReadGrowth(probe->Size);
@@ -233,7 +240,7 @@ TFollower::TTailCheck TFollower::CheckTail(TOpenFile& file) const {
 
 void TFollower::TailLost(TTailCheck check) {
   if (check == TTailCheck::Rewritten) {
-    LoadFile(FFilePath);
+    Reload();
   } else {
     FWindow.ShowMessage(KUnknownFileMessage);
   }

@@ -72,10 +72,12 @@ public:
   // A file was chosen (dialog or drop): follow `path` from now on and load it.
   void OpenFile(std::string path);
   // Loads `path` whole, or marks it pending when no file is there. On failure shows the
-  // message and leaves the timer and caption as they were, with no lines held.
+  // message and leaves the timer and caption as they were, with no lines held. The text loaded
+  // is not matched: it was there before the user chose to follow it.
   void LoadFile(const std::string& path);
-  // One poll: load a pending file that now exists, reload a shrunk or replaced file, or append
-  // what was added and raise an alert for each new line and phrase it holds.
+  // One poll: load a pending file that now exists, reload a shrunk, replaced or rewritten file,
+  // or append what was added; raise an alert for each new line and phrase it holds. The lines a
+  // poll loads whole (a rotated log's new text, a file that came into existence) count as new.
   void PollTick();
 
 private:
@@ -94,6 +96,10 @@ private:
     std::size_t Fed = 0;
   };
 
+  // LoadFile; true when lines were loaded.
+  bool Load(const std::string& path);
+  // A poll's full load of the followed file, whose lines are then matched as new ones.
+  void Reload();
   void EnableTimerAndCaption();
   void SetTimer(bool enabled);
   void ShowNewLines(std::size_t firstChanged);

@@ -278,6 +278,13 @@ void TCheckedFollower::Poll() {
     }
   }
   std::uint64_t expected = 0;
+  if (FWindow.FLoads != loadsBefore) {
+    // A poll's full load brings text never matched: each of its lines counts as new.
+    // (The last line as loaded: the same poll may have extended it since.)
+    for (std::size_t i = 0; i < base.Count; ++i) {
+      expected += PhrasesIn(i + 1 == base.Count ? std::string_view(base.Last) : FWindow.Shown()->Line(i));
+    }
+  }
   if (FWindow.FChanged) {
     const TLineBuffer& lines = *FWindow.Shown();
     const std::size_t changed = *FWindow.FChanged;

@@ -125,13 +125,14 @@ struct TFollowFigures {
   std::uint64_t Reloads = 0;           // full loads by polls (the first load not counted)
   std::uint64_t LinesByGrowth = 0;     // lines that polls appended or extended
   std::uint64_t Alerts = 0;
-  std::uint64_t PhraseLinesReloaded = 0;  // lines holding a phrase that came with a reload
+  std::uint64_t PhraseLinesReloaded = 0;  // lines holding a phrase that came with a reload (alerted)
 };
 
 // The real follower on the real file system, polled by the test. Every poll's alerts are
 // checked against the lines that poll added: a poll that appends raises one alert per
 // (line, phrase) for the lines it added, and for a line it finished only for the phrases not
-// already in the part shown before; a poll that reloads raises none.
+// already in the part shown before; a poll that loads the file whole raises one alert per
+// (line, phrase) of what it loaded.
 class TCheckedFollower {
 public:
   TCheckedFollower();

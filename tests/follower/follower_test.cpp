@@ -120,7 +120,7 @@ TEST_F(FollowerTest, FileCutAndRegrownDuringTheReadIsReloaded) {
   EXPECT_EQ(FWindow.View(),
             (TLines{"new 1", "new 2 of the text written since the cut, longer than the old one was",
                     "new 3", "new 4"}));
-  EXPECT_EQ(FWindow.Alerts, 0);  // loaded, not matched; nothing of the other text was matched
+  EXPECT_EQ(FWindow.Alerts, 4);  // the new text, matched once, and nothing of the mixed read
   FFiles.BeforeRead = nullptr;
   AppendBytes("new 5\n");
   FFollower.PollTick();
@@ -222,6 +222,28 @@ TEST_F(FollowerTest, EmptyWatchListRaisesNothing) {
   AppendBytes("ERROR\n");
   FFollower.PollTick();
   EXPECT_EQ(FWindow.Alerts, 0);
+}
+
+// A poll that loads a file whole brings text nobody has seen: a rotated log's new lines, a file
+// that came into existence. It is matched like appended lines; the unfinished last line goes on
+// from what was matched.
+TEST_F(FollowerTest, LinesAPollLoadsWholeAreMatched) {
+  Watch({"ERROR"});
+  FFollower.OpenFile(FPath);  // pending
+  Write("ERROR 1\nok\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Alerts, 1);
+  fs::rename(FPath, FPath + ".1");
+  Write("ERROR 2\nERROR 3 ERR");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Alerts, 3);
+  AppendBytes("OR\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Alerts, 3);
+  Write("ERROR 4\n");  // cut shorter
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Alerts, 4);
+  EXPECT_EQ(FWindow.View(), TLines{"ERROR 4"});
 }
 
 TEST_F(FollowerTest, LoadedTextIsNotMatched) {
