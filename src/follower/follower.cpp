@@ -125,6 +125,8 @@ bool TFollower::Load(const std::string& path) {
     return false;
   }
   RememberTail(*file, std::move(rolled), *read, FLastSize);
+  // Nothing waits any more: a poll must not load (and match) again what was just loaded.
+  FPending = false;
   FWindow.SetLines(FLines);
   FViewShowsLines = true;
   FWindow.ScrollToEnd();

@@ -71,9 +71,10 @@ public:
   void BeginOpen();
   // A file was chosen (dialog or drop): follow `path` from now on and load it.
   void OpenFile(std::string path);
-  // Loads `path` whole, or marks it pending when no file is there. On failure shows the
-  // message and leaves the timer and caption as they were, with no lines held. The text loaded
-  // is not matched: it was there before the user chose to follow it.
+  // Loads `path` whole, or marks it pending when no file is there (a load that succeeds ends
+  // any waiting). On failure shows the message and leaves the timer and caption as they were,
+  // with no lines held. The text loaded is not matched: it was there before the user chose to
+  // follow it.
   void LoadFile(const std::string& path);
   // One poll: load a pending file that now exists, reload a shrunk, replaced or rewritten file,
   // or append what was added; raise an alert for each new line and phrase it holds. The lines a

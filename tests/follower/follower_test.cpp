@@ -246,6 +246,18 @@ TEST_F(FollowerTest, LinesAPollLoadsWholeAreMatched) {
   EXPECT_EQ(FWindow.View(), TLines{"ERROR 4"});
 }
 
+TEST_F(FollowerTest, FileOpenedWhileAnotherIsPendingIsLoadedOnce) {
+  Watch({"ERROR"});
+  FFollower.OpenFile((FDir / "missing.log").string());
+  EXPECT_EQ(FFollower.State(), TFollowState::Pending);
+  Write("ERROR before\n");
+  FFollower.OpenFile(FPath);
+  EXPECT_EQ(FFollower.State(), TFollowState::Following);
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.SetLinesCalls, 1);
+  EXPECT_EQ(FWindow.Alerts, 0);
+}
+
 TEST_F(FollowerTest, LoadedTextIsNotMatched) {
   Watch({"ERROR"});
   Write("ERROR at start\n");
