@@ -75,7 +75,8 @@ int Poll(const std::string& file) {
   TFollower follower(window, files);
   follower.OpenFile(copy);
   std::string kib;
-  while (kib.size() < 1024) kib += "2026-12-14 07:00:00.000 INFO  [worker-01] appended by the poll benchmark\n";
+  while (kib.size() < 1024)
+    kib += "2026-12-14 07:00:00.000 INFO  [worker-01] appended by the poll benchmark\n";
   kib.resize(1023);
   kib += '\n';
   std::vector<double> times;

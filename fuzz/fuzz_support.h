@@ -15,12 +15,12 @@
 
 // Aborts the run, naming the property that failed, so that libFuzzer keeps the input. Unlike
 // assert() it holds in every build type.
-#define QUORV_FUZZ_CHECK(condition)                                                        \
-  do {                                                                                     \
-    if (!(condition)) {                                                                    \
+#define QUORV_FUZZ_CHECK(condition)                                                         \
+  do {                                                                                      \
+    if (!(condition)) {                                                                     \
       std::fprintf(stderr, "%s:%d: property failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                        \
-    }                                                                                      \
+      std::abort();                                                                         \
+    }                                                                                       \
   } while (false)
 
 namespace quorv::fuzz {

@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-ipafont-gothic
   xvfb openbox wmctrl xdotool x11-utils imagemagick
-  clang libclang-rt-14-dev
+  clang clang-format libclang-rt-14-dev
   logrotate ripgrep hyperfine python3 bc
 )
 

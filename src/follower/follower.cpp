@@ -220,7 +220,8 @@ void TFollower::MatchLines(std::size_t firstChanged, std::size_t fedBefore) {
     for (std::size_t n = 0; n < FFound.size(); ++n) FWindow.RaiseAlert();
   }
   FOpenScan.reset();
-  if (lines.LastLineOpen()) FOpenScan = TOpenScan{lines.Count() - 1, lines.Line(lines.Count() - 1).size()};
+  if (lines.LastLineOpen())
+    FOpenScan = TOpenScan{lines.Count() - 1, lines.Line(lines.Count() - 1).size()};
 }
 
 void TFollower::ShowNewLines(std::size_t firstChanged) {

@@ -83,7 +83,7 @@ public:
 
 private:
   struct TTail {
-    std::string Bytes;   // the file's bytes just before FLastSize
+    std::string Bytes;  // the file's bytes just before FLastSize
     bool Known = false;
   };
   struct TMatching {
@@ -128,7 +128,7 @@ private:
   std::optional<TOpenScan> FOpenScan;
   std::optional<TFileIdentity> FIdentity;  // the file FLastSize and FTail belong to
   TTail FTail;
-  std::vector<std::uint32_t> FFound;      // scratch for one line's phrases
+  std::vector<std::uint32_t> FFound;  // scratch for one line's phrases
 };
 
 }  // namespace quorv

@@ -106,7 +106,8 @@ void TLineBuffer::Clear() noexcept {
 void TLineBuffer::PushEntry(std::uint64_t position, unsigned termBefore) {
   const std::size_t block = BlockOf(FLineCount);
   if (block == FBlocks.size()) FBlocks.push_back(Allocate<std::uint64_t>(KFirstBlock << block));
-  FBlocks[block][FLineCount - BlockStart(block)] = position | (std::uint64_t{termBefore} << KTermShift);
+  FBlocks[block][FLineCount - BlockStart(block)] =
+      position | (std::uint64_t{termBefore} << KTermShift);
   ++FLineCount;
 }
 
@@ -117,8 +118,7 @@ std::uint64_t TLineBuffer::OpenLineStart() const noexcept {
 void TLineBuffer::EnsureRoom(std::size_t room) {
   if (!FChunks.empty() && FChunks.back().Capacity - FChunks.back().Used >= room) return;
   const std::size_t carried = FOpen ? static_cast<std::size_t>(FEnd - OpenLineStart()) : 0;
-  const std::size_t growth =
-      std::clamp(static_cast<std::size_t>(FEnd), KMinChunk, KMaxChunk);
+  const std::size_t growth = std::clamp(static_cast<std::size_t>(FEnd), KMinChunk, KMaxChunk);
   TChunk fresh;
   // Room for the carried line to double, so that a line that keeps growing moves O(log n) times.
   fresh.Capacity = std::max({carried + room, growth, 2 * carried});

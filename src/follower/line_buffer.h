@@ -125,10 +125,10 @@ private:
   std::vector<TChunk> FChunks;
   std::vector<std::unique_ptr<std::uint64_t[], TChunkFree>> FBlocks;
   std::size_t FLineCount = 0;
-  std::uint64_t FEnd = 0;      // stored bytes so far
-  unsigned FLastTerm = 0;      // line-end length of the last line
-  bool FOpen = false;          // the last line has no line end yet
-  bool FSwallowLf = false;     // the text ended with CR: a leading LF completes that line end
+  std::uint64_t FEnd = 0;   // stored bytes so far
+  unsigned FLastTerm = 0;   // line-end length of the last line
+  bool FOpen = false;       // the last line has no line end yet
+  bool FSwallowLf = false;  // the text ended with CR: a leading LF completes that line end
 };
 
 }  // namespace quorv

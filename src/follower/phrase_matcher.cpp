@@ -76,9 +76,8 @@ void TPhraseMatcher::Build(const TLineBuffer& phrases) {
     for (std::uint32_t c = FNodes[parent].FirstChild; c != 0; c = FNodes[c].NextSibling) {
       const std::uint32_t fail = StepSparse(FNodes[parent].Fail, FNodes[c].Byte);
       FNodes[c].Fail = fail;
-      FNodes[c].OutputLink = FNodes[fail].OutputBegin != FNodes[fail].OutputEnd
-                                 ? fail
-                                 : FNodes[fail].OutputLink;
+      FNodes[c].OutputLink =
+          FNodes[fail].OutputBegin != FNodes[fail].OutputEnd ? fail : FNodes[fail].OutputLink;
       order.push_back(c);
     }
   }

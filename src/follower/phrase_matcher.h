@@ -91,7 +91,7 @@ void TPhraseMatcher::Report(std::uint32_t node, TFound& found) const {
 
 template <class TFound>
 TPhraseMatcher::TState TPhraseMatcher::Scan(TState state, std::string_view bytes,
-                                             TFound&& found) const {
+                                            TFound&& found) const {
   if (!FDense.empty()) {
     const TState* table = FDense.data();
     for (const char c : bytes) {

@@ -1,10 +1,10 @@
 #include "file_access.h"
 
-#include <cerrno>
-#include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
 
 #include <algorithm>
 #include <vector>
@@ -93,7 +93,8 @@ std::string ExecutablePath() {
   for (;;) {
     const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
     if (n < 0) return {};
-    if (static_cast<std::size_t>(n) < buffer.size()) return {buffer.data(), static_cast<std::size_t>(n)};
+    if (static_cast<std::size_t>(n) < buffer.size())
+      return {buffer.data(), static_cast<std::size_t>(n)};
     buffer.resize(buffer.size() * 2);
   }
 }

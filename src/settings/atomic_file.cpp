@@ -1,11 +1,11 @@
 #include "settings/atomic_file.h"
 
-#include <cerrno>
-#include <climits>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <climits>
 
 #include <algorithm>
 #include <ctime>

@@ -34,6 +34,7 @@ std::optional<std::string> FollowLinks(std::string path);
 // `path` left by writers that were killed on the way (regular files under its temporary-name
 // pattern, unchanged for over an hour) are removed.
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
-                           std::optional<unsigned> keepMode, const TReplaceOps& ops = TReplaceOps());
+                           std::optional<unsigned> keepMode,
+                           const TReplaceOps& ops = TReplaceOps());
 
 }  // namespace quorv

@@ -69,7 +69,8 @@ private:
   std::size_t Find(char c, std::size_t from) const noexcept {
     if (from >= FText.size()) return FText.size();
     const void* hit = std::memchr(FText.data() + from, c, FText.size() - from);
-    return hit == nullptr ? FText.size() : static_cast<std::size_t>(static_cast<const char*>(hit) - FText.data());
+    return hit == nullptr ? FText.size()
+                          : static_cast<std::size_t>(static_cast<const char*>(hit) - FText.data());
   }
 
   std::string_view FText;

@@ -5,9 +5,7 @@
 
 namespace quorv {
 
-std::string ReadProfileText(const std::string& iniPath) {
-  return ReadFileBytes(iniPath).Bytes;
-}
+std::string ReadProfileText(const std::string& iniPath) { return ReadFileBytes(iniPath).Bytes; }
 
 std::string ProfileString(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view defaultValue) {

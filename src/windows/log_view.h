@@ -40,7 +40,7 @@ struct TTextPosition {
 class TLogView : public QAbstractScrollArea {
   Q_OBJECT
 
- public:
+public:
   explicit TLogView(QWidget* parent = nullptr);
   ~TLogView() override;
 
@@ -74,7 +74,7 @@ class TLogView : public QAbstractScrollArea {
   // check that an update reads what changed and what is visible, not the whole buffer.
   std::size_t LinesRead() const noexcept { return FLinesRead; }
 
- protected:
+protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -89,7 +89,7 @@ class TLogView : public QAbstractScrollArea {
   void timerEvent(QTimerEvent* event) override;
   void scrollContentsBy(int dx, int dy) override;
 
- private:
+private:
   enum class EMove;
 
   std::size_t BufferLineCount() const noexcept;

@@ -109,7 +109,7 @@ bool TWatchWordsForm::HandleKey(const QKeyEvent& event) {
   const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
   if (!enter && key != Qt::Key_Escape) return false;
   const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ShiftModifier | Qt::ControlModifier |
-                                                           Qt::AltModifier | Qt::MetaModifier);
+                                                          Qt::AltModifier | Qt::MetaModifier);
   if (held != Qt::NoModifier) return true;
   if (enter) {
     auto* focused = qobject_cast<QPushButton*>(focusWidget());

@@ -58,7 +58,8 @@ double Scale() {
 }
 
 std::uint64_t Scaled(std::uint64_t count) {
-  return std::max<std::uint64_t>(1, static_cast<std::uint64_t>(static_cast<double>(count) * Scale()));
+  return std::max<std::uint64_t>(1,
+                                 static_cast<std::uint64_t>(static_cast<double>(count) * Scale()));
 }
 
 TTempFolder::TTempFolder() {
@@ -282,7 +283,8 @@ void TCheckedFollower::Poll() {
     // A poll's full load brings text never matched: each of its lines counts as new.
     // (The last line as loaded: the same poll may have extended it since.)
     for (std::size_t i = 0; i < base.Count; ++i) {
-      expected += PhrasesIn(i + 1 == base.Count ? std::string_view(base.Last) : FWindow.Shown()->Line(i));
+      expected +=
+          PhrasesIn(i + 1 == base.Count ? std::string_view(base.Last) : FWindow.Shown()->Line(i));
     }
   }
   if (FWindow.FChanged) {
@@ -305,7 +307,8 @@ void TCheckedFollower::Poll() {
     fault = std::to_string(raised) + " alerts raised, " + std::to_string(expected) + " due";
   }
   if (fault.empty()) return;
-  if (FAlertFaults++ == 0) FFirstAlertFault = "poll " + std::to_string(FFigures.Polls) + ": " + fault;
+  if (FAlertFaults++ == 0)
+    FFirstAlertFault = "poll " + std::to_string(FFigures.Polls) + ": " + fault;
 }
 
 bool TCheckedFollower::PollWhile(const std::function<bool()>& busy,
@@ -319,7 +322,8 @@ bool TCheckedFollower::PollWhile(const std::function<bool()>& busy,
   }
 }
 
-testing::AssertionResult TCheckedFollower::ViewIs(const std::vector<std::string_view>& expected) const {
+testing::AssertionResult TCheckedFollower::ViewIs(
+    const std::vector<std::string_view>& expected) const {
   const TLineBuffer* shown = FWindow.Shown();
   const std::size_t count = shown ? shown->Count() : 0;
   const std::size_t common = std::min(count, expected.size());
@@ -345,8 +349,8 @@ testing::AssertionResult TCheckedFollower::ViewIsFile(const std::string& path) c
 
 testing::AssertionResult TCheckedFollower::AlertsExact() const {
   if (FAlertFaults == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << FAlertFaults << " polls went wrong; the first, "
-                                     << FFirstAlertFault;
+  return testing::AssertionFailure()
+         << FAlertFaults << " polls went wrong; the first, " << FFirstAlertFault;
 }
 
 TLogrotate::TLogrotate(const TTempFolder& folder, const std::string& log,

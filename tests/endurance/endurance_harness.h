@@ -95,8 +95,8 @@ public:
   // What the view showed at one moment: enough to tell which lines a poll added.
   struct TSnapshot {
     std::size_t Count = 0;
-    bool Open = false;      // the last line was unfinished
-    std::string Last;       // the last line's bytes
+    bool Open = false;  // the last line was unfinished
+    std::string Last;   // the last line's bytes
   };
 
   void SetLines(std::shared_ptr<const TLineBuffer> lines) override;
@@ -111,7 +111,7 @@ public:
   const TLineBuffer* Shown() const { return FShown.get(); }
 
   std::shared_ptr<const TLineBuffer> FShown;
-  TSnapshot FLoaded;                    // the view as the last SetLines gave it
+  TSnapshot FLoaded;  // the view as the last SetLines gave it
   std::size_t FLoads = 0;
   std::optional<std::size_t> FChanged;  // the last LinesChanged
   std::uint64_t FAlerts = 0;
@@ -122,10 +122,11 @@ public:
 // Figures for the report, printed by each test.
 struct TFollowFigures {
   std::uint64_t Polls = 0;
-  std::uint64_t Reloads = 0;           // full loads by polls (the first load not counted)
-  std::uint64_t LinesByGrowth = 0;     // lines that polls appended or extended
+  std::uint64_t Reloads = 0;        // full loads by polls (the first load not counted)
+  std::uint64_t LinesByGrowth = 0;  // lines that polls appended or extended
   std::uint64_t Alerts = 0;
-  std::uint64_t PhraseLinesReloaded = 0;  // lines holding a phrase that came with a reload (alerted)
+  std::uint64_t PhraseLinesReloaded =
+      0;  // lines holding a phrase that came with a reload (alerted)
 };
 
 // The real follower on the real file system, polled by the test. Every poll's alerts are

@@ -6,8 +6,8 @@ namespace quorv::endurance {
 namespace {
 
 constexpr std::array<std::string_view, 18> KAsciiWords = {
-    "request", "served", "in", "ms", "user", "id=4711", "connection", "closed", "retry",
-    "queue",   "flush",  "ERR", "OR",  "disk", "full",   "warning",    "[main]", "\\path\\to"};
+    "request", "served", "in",  "ms", "user", "id=4711", "connection", "closed", "retry",
+    "queue",   "flush",  "ERR", "OR", "disk", "full",    "warning",    "[main]", "\\path\\to"};
 // UTF-8 and CP932 words; the CP932 ones include trail bytes 0x5C ('\') and 0x7B ('{').
 constexpr std::array<std::string_view, 12> KJapaneseWords = {
     "\xE3\x83\xAD\xE3\x82\xB0",                          // ログ (UTF-8)
@@ -46,8 +46,7 @@ std::uint64_t TRandom::Next() noexcept {
 
 const std::vector<std::string>& WatchPhrases() {
   static const std::vector<std::string> phrases = {
-      "ERROR",
-      "disk full",
+      "ERROR", "disk full",
       "\xE3\x82\xA8\xE3\x83\xA9\xE3\x83\xBC",  // エラー (UTF-8)
       "\x83\x47\x83\x89\x81\x5B",              // エラー (CP932)
   };

@@ -73,7 +73,7 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
     } else if (key == "seed") {
       options.Recipe.Seed = number();
     } else if (key == "script") {
-      options.Recipe.Script = value == "ascii" ? TScript::Ascii
+      options.Recipe.Script = value == "ascii"      ? TScript::Ascii
                               : value == "japanese" ? TScript::Japanese
                                                     : TScript::Mixed;
     } else if (key == "phrase-every") {
@@ -152,7 +152,8 @@ private:
         break;
       case TStyle::Pieces: {
         std::vector<std::size_t> cuts;
-        for (std::uint64_t n = FRandom.Below(4); n > 0; --n) cuts.push_back(FRandom.Below(line.size()));
+        for (std::uint64_t n = FRandom.Below(4); n > 0; --n)
+          cuts.push_back(FRandom.Below(line.size()));
         cuts.push_back(line.size());
         std::sort(cuts.begin(), cuts.end());
         std::size_t from = 0;
@@ -223,8 +224,8 @@ private:
 
   void Answer(std::string_view word) const {
     if (FOptions.Report < 0) return;
-    WriteAll(FOptions.Report,
-             std::string(word) + " " + std::to_string(FLines) + " " + std::to_string(FBytes) + "\n");
+    WriteAll(FOptions.Report, std::string(word) + " " + std::to_string(FLines) + " " +
+                                  std::to_string(FBytes) + "\n");
   }
 
   void Open() {

@@ -118,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
     Logrotate, LogrotateTest,
     testing::Values(TRotationCase{"CopyTruncate", "    copytruncate", true, 50},
                     // Each regrowth passes the size before, so the file grows: fewer rounds.
-                    TRotationCase{"CopyTruncateRegrownBeforeThePoll", "    copytruncate", false, 20},
+                    TRotationCase{"CopyTruncateRegrownBeforeThePoll", "    copytruncate", false,
+                                  20},
                     TRotationCase{"CreateAndSignal",
                                   "    create\n    postrotate\n        /bin/kill -HUP %PID%\n"
                                   "    endscript",

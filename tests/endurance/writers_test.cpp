@@ -20,21 +20,24 @@ struct TWritersCase {
   int Writers;
   TScript Script;
   std::uint64_t PhraseEvery;
-  const char* Style;        // log_writer --style
-  std::uint64_t PauseUs;    // between the pieces of a line
-  std::uint64_t Rate;       // bytes per second per writer; 0: as fast as it can
-  std::uint64_t Lines;      // per writer, before scaling; 0: run by bytes
-  std::uint64_t Bytes;      // per writer, before scaling; 0: run by lines
-  int CheckEveryMs;         // how often the writers pause for a check of the view
+  const char* Style;      // log_writer --style
+  std::uint64_t PauseUs;  // between the pieces of a line
+  std::uint64_t Rate;     // bytes per second per writer; 0: as fast as it can
+  std::uint64_t Lines;    // per writer, before scaling; 0: run by bytes
+  std::uint64_t Bytes;    // per writer, before scaling; 0: run by lines
+  int CheckEveryMs;       // how often the writers pause for a check of the view
 };
 
 void PrintTo(const TWritersCase& c, std::ostream* out) { *out << c.Name; }
 
 const char* ScriptName(TScript script) {
   switch (script) {
-    case TScript::Ascii: return "ascii";
-    case TScript::Japanese: return "japanese";
-    case TScript::Mixed: return "mixed";
+    case TScript::Ascii:
+      return "ascii";
+    case TScript::Japanese:
+      return "japanese";
+    case TScript::Mixed:
+      return "mixed";
   }
   return "mixed";
 }
@@ -65,11 +68,11 @@ TEST_P(WritersTest, ViewEqualsFileAndEveryPhraseLineAlertsOnce) {
   for (int w = 0; w < c.Writers; ++w) {
     recipes.push_back({static_cast<std::uint64_t>(w + 1), c.Script, c.PhraseEvery});
     writers.push_back(std::make_unique<TWriterProcess>(
-        path, std::vector<std::string>{
-                  "--seed=" + std::to_string(w + 1), std::string("--script=") + ScriptName(c.Script),
-                  "--phrase-every=" + std::to_string(c.PhraseEvery),
-                  std::string("--style=") + c.Style, "--pause-us=" + std::to_string(c.PauseUs),
-                  "--rate=" + std::to_string(c.Rate)}));
+        path,
+        std::vector<std::string>{
+            "--seed=" + std::to_string(w + 1), std::string("--script=") + ScriptName(c.Script),
+            "--phrase-every=" + std::to_string(c.PhraseEvery), std::string("--style=") + c.Style,
+            "--pause-us=" + std::to_string(c.PauseUs), "--rate=" + std::to_string(c.Rate)}));
   }
 
   // Run, pausing now and then for a check, until every writer has written its share.
@@ -113,7 +116,8 @@ TEST_P(WritersTest, ViewEqualsFileAndEveryPhraseLineAlertsOnce) {
   std::uint64_t linesWritten = 0;
   for (const TWriterCount& count : counts) linesWritten += count.Lines;
   ASSERT_EQ(fileLines.size(), KInitialLines + linesWritten);
-  const std::span<const std::string_view> appended(fileLines.begin() + KInitialLines, fileLines.end());
+  const std::span<const std::string_view> appended(fileLines.begin() + KInitialLines,
+                                                   fileLines.end());
   if (writers.size() == 1) {
     std::uint64_t i = 0;
     while (i < appended.size() && appended[i] == LineText(recipes[0], i)) ++i;
@@ -121,7 +125,8 @@ TEST_P(WritersTest, ViewEqualsFileAndEveryPhraseLineAlertsOnce) {
   } else {
     std::vector<std::string> written;
     for (std::size_t w = 0; w < writers.size(); ++w) {
-      for (std::uint64_t i = 0; i < counts[w].Lines; ++i) written.push_back(LineText(recipes[w], i));
+      for (std::uint64_t i = 0; i < counts[w].Lines; ++i)
+        written.push_back(LineText(recipes[w], i));
     }
     std::vector<std::string> found(appended.begin(), appended.end());
     std::sort(written.begin(), written.end());
@@ -137,19 +142,24 @@ TEST_P(WritersTest, ViewEqualsFileAndEveryPhraseLineAlertsOnce) {
 
   PrintFigures(c.Name, follower, linesWritten,
                "pause checks " + std::to_string(checks) + ", MB written " +
-                   std::to_string(file->size() >> 20) + " in " +
-                   std::to_string(seconds.count()) + " s");
+                   std::to_string(file->size() >> 20) + " in " + std::to_string(seconds.count()) +
+                   " s");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, WritersTest,
-    testing::Values(
-        TWritersCase{"WholeLinesFromThreeWriters", 3, TScript::Mixed, 7, "whole", 0, 400'000, 6000, 0, 40},
-        TWritersCase{"LinesInPiecesWithPauses", 1, TScript::Mixed, 5, "pieces", 300, 0, 3000, 0, 40},
-        TWritersCase{"CrLfSplitAcrossWrites", 1, TScript::Ascii, 4, "crlf-split", 200, 0, 3000, 0, 40},
-        TWritersCase{"JapaneseUtf8AndCp932CutAnywhere", 1, TScript::Japanese, 3, "pieces", 100, 0, 4000, 0, 40},
-        TWritersCase{"BurstAt50MBPerSecond", 1, TScript::Ascii, 1000, "blocks", 0, 50'000'000, 0, 100'000'000, 1000},
-        TWritersCase{"BurstsFromTwoWriters", 2, TScript::Mixed, 500, "whole", 0, 25'000'000, 0, 12'500'000, 500}),
+    testing::Values(TWritersCase{"WholeLinesFromThreeWriters", 3, TScript::Mixed, 7, "whole", 0,
+                                 400'000, 6000, 0, 40},
+                    TWritersCase{"LinesInPiecesWithPauses", 1, TScript::Mixed, 5, "pieces", 300, 0,
+                                 3000, 0, 40},
+                    TWritersCase{"CrLfSplitAcrossWrites", 1, TScript::Ascii, 4, "crlf-split", 200,
+                                 0, 3000, 0, 40},
+                    TWritersCase{"JapaneseUtf8AndCp932CutAnywhere", 1, TScript::Japanese, 3,
+                                 "pieces", 100, 0, 4000, 0, 40},
+                    TWritersCase{"BurstAt50MBPerSecond", 1, TScript::Ascii, 1000, "blocks", 0,
+                                 50'000'000, 0, 100'000'000, 1000},
+                    TWritersCase{"BurstsFromTwoWriters", 2, TScript::Mixed, 500, "whole", 0,
+                                 25'000'000, 0, 12'500'000, 500}),
     [](const testing::TestParamInfo<TWritersCase>& row) { return std::string(row.param.Name); });
 
 }  // namespace

@@ -112,8 +112,9 @@ TEST_F(FollowerTest, FileCutAndRegrownDuringTheReadIsReloaded) {
   FFiles.BeforeRead = [&](std::uint64_t offset) {
     if (cut || offset < FFollower.LastSize()) return;  // the check of the bytes before
     cut = true;
-    Write("new 1\nnew 2 of the text written since the cut, longer than the old one was\n"
-          "new 3\nnew 4\n");
+    Write(
+        "new 1\nnew 2 of the text written since the cut, longer than the old one was\n"
+        "new 3\nnew 4\n");
   };
   FFollower.PollTick();
   EXPECT_TRUE(cut);
@@ -284,9 +285,9 @@ TEST_F(FollowerTest, NonRegularFileGetsTheMessageAndNeverBlocks) {
   EXPECT_EQ(FWindow.Messages, std::vector<std::string>{std::string(KUnknownFileMessage)});
   EXPECT_EQ(FFollower.Lines().Count(), 0u);  // dropped, while the view keeps the old text
   EXPECT_EQ(FWindow.View(), TLines{"a"});
-  EXPECT_EQ(FFollower.LastSize(), 2u);       // still the previous file's size
-  EXPECT_EQ(FWindow.Captions, 1);            // caption and timer left as they were
-  FFollower.PollTick();                      // a FIFO cannot be measured: nothing happens
+  EXPECT_EQ(FFollower.LastSize(), 2u);  // still the previous file's size
+  EXPECT_EQ(FWindow.Captions, 1);       // caption and timer left as they were
+  FFollower.PollTick();                 // a FIFO cannot be measured: nothing happens
   EXPECT_EQ(FWindow.Messages.size(), 1u);
 }
 
@@ -331,9 +332,7 @@ TEST_F(FollowerTest, GrowthAfterAFailedLoadReloadsWhole) {
 
 TEST_F(FollowerTest, HugeSparseFileIsFollowedWithSixtyFourBitSizes) {
   constexpr std::uint64_t KSize = std::uint64_t{5} << 30;
-  {
-    std::ofstream(FPath, std::ios::binary) << "head\n";
-  }
+  { std::ofstream(FPath, std::ios::binary) << "head\n"; }
   ASSERT_EQ(::truncate(FPath.c_str(), static_cast<off_t>(KSize)), 0);
   FFollower.OpenFile(FPath);
   EXPECT_EQ(FFollower.LastSize(), KSize);

@@ -25,7 +25,8 @@ TEST_F(HostileInputTest, SpecialFilesGetTheMessageAndNeverBlock) {
   std::strncpy(address.sun_path, socketPath.c_str(), sizeof(address.sun_path) - 1);
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
 
-  for (const std::string& path : {fifo, socketPath, std::string("/dev/zero"), std::string("/dev/null")}) {
+  for (const std::string& path :
+       {fifo, socketPath, std::string("/dev/zero"), std::string("/dev/null")}) {
     SCOPED_TRACE(path);
     FWindow.Messages.clear();
     FFollower.OpenFile(path);
@@ -111,7 +112,8 @@ TEST_F(HostileInputTest, LoadThatRunsOutOfMemoryGetsTheMessage) {
     const rlimit limit{std::size_t{160} << 20, std::size_t{160} << 20};
     ::setrlimit(RLIMIT_AS, &limit);
     FFollower.OpenFile(FPath);
-    const bool reported = FWindow.Messages == std::vector<std::string>{std::string(KUnknownFileMessage)};
+    const bool reported =
+        FWindow.Messages == std::vector<std::string>{std::string(KUnknownFileMessage)};
     std::_Exit(reported && FFollower.Lines().Count() == 0 && !FWindow.Timer ? 0 : 1);
   }
   int status = 0;

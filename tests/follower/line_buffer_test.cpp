@@ -40,21 +40,22 @@ using namespace std::string_literals;
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, SplitTest,
-    ::testing::Values(
-        TSplitCase{"Empty", "", {}, ""},
-        TSplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
-        TSplitCase{"LoneLf", "a\nb", {"a", "b"}, "a\r\nb\r\n"},
-        TSplitCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
-        TSplitCase{"CrCr", "a\r\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
-        TSplitCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
-        TSplitCase{"NulEndsText", "a\0b\nc"s, {"a"}, "a\r\n"},
-        TSplitCase{"NulAfterLineEnd", "a\n\0b"s, {"a"}, "a\r\n"},
-        TSplitCase{"NulFirst", "\0a\n"s, {}, ""},
-        TSplitCase{"LeadingLf", "\nx", {"", "x"}, "\r\nx\r\n"},
-        TSplitCase{"OnlyCr", "\r", {""}, "\r\n"},
-        TSplitCase{"HighBytes", "\x82\xa0\x0a\xe3\x81\x82", {"\x82\xa0", "\xe3\x81\x82"},
-                   "\x82\xa0\r\n\xe3\x81\x82\r\n"},
-        TSplitCase{"TabsAndBlanksKept", " \ta \n", {" \ta "}, " \ta \r\n"}),
+    ::testing::Values(TSplitCase{"Empty", "", {}, ""},
+                      TSplitCase{"CrLf", "a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
+                      TSplitCase{"LoneLf", "a\nb", {"a", "b"}, "a\r\nb\r\n"},
+                      TSplitCase{"LfCrIsTwoEnds", "a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+                      TSplitCase{"CrCr", "a\r\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+                      TSplitCase{"CrCrLf", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+                      TSplitCase{"NulEndsText", "a\0b\nc"s, {"a"}, "a\r\n"},
+                      TSplitCase{"NulAfterLineEnd", "a\n\0b"s, {"a"}, "a\r\n"},
+                      TSplitCase{"NulFirst", "\0a\n"s, {}, ""},
+                      TSplitCase{"LeadingLf", "\nx", {"", "x"}, "\r\nx\r\n"},
+                      TSplitCase{"OnlyCr", "\r", {""}, "\r\n"},
+                      TSplitCase{"HighBytes",
+                                 "\x82\xa0\x0a\xe3\x81\x82",
+                                 {"\x82\xa0", "\xe3\x81\x82"},
+                                 "\x82\xa0\r\n\xe3\x81\x82\r\n"},
+                      TSplitCase{"TabsAndBlanksKept", " \ta \n", {" \ta "}, " \ta \r\n"}),
     [](const auto& row) { return row.param.Name; });
 
 TEST(LineBufferTest, ContinuationExtendsTheUnfinishedLine) {

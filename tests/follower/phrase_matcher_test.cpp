@@ -72,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         TMatchCase{"Repeated", {"x", "x", "y", "x"}, {"x", "xy", "zzz"}},
         TMatchCase{"EmptyNeverMatches", {"", "a", ""}, {"", "a", "b"}},
         TMatchCase{"CaseSensitive", {"Error"}, {"error", "ERROR", "Error"}},
-        TMatchCase{"HighBytes", {"\xe8\xad\xa6\xe5\x91\x8a", "\xff\x80"},
+        TMatchCase{"HighBytes",
+                   {"\xe8\xad\xa6\xe5\x91\x8a", "\xff\x80"},
                    {"\xe8\xad\xa6\xe5\x91\x8a: disk", "\xff\x80\xff", "\xe8\xad"}},
         // CP932: 0x82 0xA0 and 0x82 0xA2 are two characters; 0xA0 0x82 spans their boundary.
         TMatchCase{"AcrossDoubleByteCharacter", {"\xa0\x82"}, {"\x82\xa0\x82\xa2", "\x82\xa2"}},
@@ -85,7 +86,8 @@ TEST(PhraseMatcherTest, AgreesWithPairwiseRuleOnRandomSets) {
   std::mt19937 random(7);
   auto text = [&](std::size_t maxLength, int alphabet) {
     std::string s(random() % (maxLength + 1), ' ');
-    for (char& c : s) c = static_cast<char>('a' + static_cast<int>(random() % static_cast<unsigned>(alphabet)));
+    for (char& c : s)
+      c = static_cast<char>('a' + static_cast<int>(random() % static_cast<unsigned>(alphabet)));
     return s;
   };
   for (int round = 0; round < 200; ++round) {

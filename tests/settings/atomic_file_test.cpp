@@ -52,7 +52,8 @@ TEST(AtomicFileTest, AFailedStepLeavesTheOldFileExactlyAsItWas) {
     ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    EXPECT_FALSE(WriteProfileValues(path, "env", values, TFailingOps(step))) << static_cast<int>(step);
+    EXPECT_FALSE(WriteProfileValues(path, "env", values, TFailingOps(step)))
+        << static_cast<int>(step);
     struct stat after {};
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
     EXPECT_EQ(dir.Read("quorv.ini"), old) << static_cast<int>(step);
@@ -65,7 +66,8 @@ TEST(AtomicFileTest, AFailedStepLeavesTheOldFileExactlyAsItWas) {
 TEST(AtomicFileTest, AFailedStepCreatesNoFile) {
   for (const TStep step : {TStep::Create, TStep::Write, TStep::Sync, TStep::Rename}) {
     test::TTempDir dir;
-    EXPECT_FALSE(ReplaceFileAtomically(dir.Path("new.ini"), "x\n", std::nullopt, TFailingOps(step)));
+    EXPECT_FALSE(
+        ReplaceFileAtomically(dir.Path("new.ini"), "x\n", std::nullopt, TFailingOps(step)));
     EXPECT_EQ(dir.Entries(), (std::set<std::string>{})) << static_cast<int>(step);
   }
 }

@@ -9,7 +9,8 @@
 namespace quorv {
 
 void PrintTo(const TGeometry& g, std::ostream* out) {
-  *out << "{Top " << g.Top << ", Left " << g.Left << ", Height " << g.Height << ", Width " << g.Width << '}';
+  *out << "{Top " << g.Top << ", Left " << g.Left << ", Height " << g.Height << ", Width "
+       << g.Width << '}';
 }
 
 namespace {
@@ -42,25 +43,45 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ReadGeometryTest,
     ::testing::Values(
         TGeometryCase{"NoFile", nullptr, KScreen, {0, 0, 173, 429}, std::nullopt},
-        TGeometryCase{"Stored", "[env]\nTop=100\nLeft=200\nHeight=300\nWidth=400\n", KScreen,
-                      {100, 200, 300, 400}, std::nullopt},
-        TGeometryCase{"PartlyStored", "[ENV]\nwidth = 0x200\n", KScreen, {0, 0, 173, 512},
+        TGeometryCase{"Stored",
+                      "[env]\nTop=100\nLeft=200\nHeight=300\nWidth=400\n",
+                      KScreen,
+                      {100, 200, 300, 400},
                       std::nullopt},
-        TGeometryCase{"NegativeStaysFarOff", "[env]\nTop=-5000\nLeft=-9000\n", KScreen,
-                      {-5000, -9000, 173, 429}, std::nullopt},
-        TGeometryCase{"LeftBeyondScreen", "[env]\nTop=1070\nLeft=1911\n", KScreen,
-                      {1070, 10, 173, 429}, std::nullopt},
-        TGeometryCase{"TopBeyondScreen", "[env]\nTop=1071\nLeft=1910\n", KScreen,
-                      {10, 1910, 173, 429}, std::nullopt},
+        TGeometryCase{
+            "PartlyStored", "[ENV]\nwidth = 0x200\n", KScreen, {0, 0, 173, 512}, std::nullopt},
+        TGeometryCase{"NegativeStaysFarOff",
+                      "[env]\nTop=-5000\nLeft=-9000\n",
+                      KScreen,
+                      {-5000, -9000, 173, 429},
+                      std::nullopt},
+        TGeometryCase{"LeftBeyondScreen",
+                      "[env]\nTop=1070\nLeft=1911\n",
+                      KScreen,
+                      {1070, 10, 173, 429},
+                      std::nullopt},
+        TGeometryCase{"TopBeyondScreen",
+                      "[env]\nTop=1071\nLeft=1910\n",
+                      KScreen,
+                      {10, 1910, 173, 429},
+                      std::nullopt},
         TGeometryCase{"EmptyTop", "[env]\nTop=\nLeft=5\n", KScreen, KDesign,
                       "'' は整数ではありません"},
         TGeometryCase{"BadLeftKeepsTopAndDesignAfter",
-                      "[env]\nTop=50\nLeft=\"12 \"\nHeight=300\nWidth=400\n", KScreen,
-                      {50, 688, 174, 479}, "'12 ' は整数ではありません"},
-        TGeometryCase{"BadWidth", "[env]\nWidth=wide\n", KScreen, {0, 0, 173, 479},
+                      "[env]\nTop=50\nLeft=\"12 \"\nHeight=300\nWidth=400\n",
+                      KScreen,
+                      {50, 688, 174, 479},
+                      "'12 ' は整数ではありません"},
+        TGeometryCase{"BadWidth",
+                      "[env]\nWidth=wide\n",
+                      KScreen,
+                      {0, 0, 173, 479},
                       "'wide' は整数ではありません"},
         // The screen checks still hold after an error, for the design values too.
-        TGeometryCase{"ChecksAfterAnError", "[env]\nTop=x\n", {640, 250}, {10, 10, 174, 479},
+        TGeometryCase{"ChecksAfterAnError",
+                      "[env]\nTop=x\n",
+                      {640, 250},
+                      {10, 10, 174, 479},
                       "'x' は整数ではありません"}),
     [](const auto& row) { return row.param.Name; });
 

@@ -43,10 +43,31 @@ TEST(IntConversionTest, AcceptedForms) {
 
 TEST(IntConversionTest, RejectedFormsNameTheUntrimmedValue) {
   const char* const cases[] = {
-      "",        " ",        "abc",        "12 ",        "12\t",     "\t12",     "1 2",
-      "- 5",     "+",        "-",          "++1",        "1.0",      "1e3",      "2147483648",
-      "-2147483649", "99999999999999999999", "$",  "0x",  "x",  "$123456789", "-$10",
-      "+0x10",   "$G",       "0x1 ",       "\xef\xbc\x91",  // a full-width digit
+      "",
+      " ",
+      "abc",
+      "12 ",
+      "12\t",
+      "\t12",
+      "1 2",
+      "- 5",
+      "+",
+      "-",
+      "++1",
+      "1.0",
+      "1e3",
+      "2147483648",
+      "-2147483649",
+      "99999999999999999999",
+      "$",
+      "0x",
+      "x",
+      "$123456789",
+      "-$10",
+      "+0x10",
+      "$G",
+      "0x1 ",
+      "\xef\xbc\x91",  // a full-width digit
   };
   for (const char* text : cases) {
     const TIntConversion result = ConvertToInt(text);

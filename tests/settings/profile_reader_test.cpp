@@ -93,7 +93,8 @@ TEST(ReadProfileStringTest, FilesThatCannotBeReadGiveTheDefault) {
 
 TEST(ReadProfileStringTest, HostileFilesEndQuickly) {
   test::TTempDir dir;
-  const std::string longLine = "[env]\nTop=" + std::string(std::size_t{1} << 20, 'y') + "\nLeft=3\n";
+  const std::string longLine =
+      "[env]\nTop=" + std::string(std::size_t{1} << 20, 'y') + "\nLeft=3\n";
   dir.Write("long.ini", longLine);
   EXPECT_EQ(ReadProfileString(dir.Path("long.ini"), "env", "Left", "D"), "3");
   EXPECT_EQ(ReadProfileString(dir.Path("long.ini"), "env", "Top", "D").size(), 2047u);

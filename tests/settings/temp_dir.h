@@ -15,7 +15,8 @@ namespace quorv::test {
 class TTempDir {
 public:
   TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorv-settings-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorv-settings-XXXXXX").string();
     if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create " << pattern;
     FRoot = pattern;
   }
@@ -30,15 +31,18 @@ public:
 
   std::string Write(std::string_view name, std::string_view bytes) const {
     const std::string path = Path(name);
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
   }
 
   std::string Read(std::string_view name) const {
     std::error_code error;
-    std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(Path(name), error)), '\0');
+    std::string bytes(static_cast<std::size_t>(std::filesystem::file_size(Path(name), error)),
+                      '\0');
     if (error) return "<unreadable>";
-    std::ifstream(Path(name), std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ifstream(Path(name), std::ios::binary)
+        .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return bytes;
   }
 

@@ -41,24 +41,27 @@ TEST_P(WatchPhrasesTest, ReadsTheSectionRaw) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, WatchPhrasesTest,
     ::testing::Values(
-        TPhraseCase{"CommentHashAndEmpty",
-                    "[env]\r\nTop=0\r\n[watching words]\r\nERROR\r\n  warn\r\n; off\r\n# on\r\n\r\n",
-                    {"ERROR", "  warn", "# on"}},
+        TPhraseCase{
+            "CommentHashAndEmpty",
+            "[env]\r\nTop=0\r\n[watching words]\r\nERROR\r\n  warn\r\n; off\r\n# on\r\n\r\n",
+            {"ERROR", "  warn", "# on"}},
         TPhraseCase{"OtherLetterCase", "[WATCHING Words]\nERROR\n", {"ERROR"}},
         TPhraseCase{"BlankAfterHeader", "[watching words] \nERROR\n", {}},
         TPhraseCase{"BlankBeforeHeader", " [watching words]\nERROR\n", {}},
         TPhraseCase{"BlankInsideName", "[ watching words]\nERROR\n", {}},
         TPhraseCase{"FirstOfTwoSections", "[watching words]\na\n[watching words]\nb\n", {"a"}},
-        TPhraseCase{"EqualsAndBlanksKept", "[watching words]\na = b\n \t\n=x\n",
-                    {"a = b", " \t", "=x"}},
-        TPhraseCase{"IndentedSemicolonAndBracketsKept", "[watching words]\n ;x\n[x\n x]\n",
+        TPhraseCase{
+            "EqualsAndBlanksKept", "[watching words]\na = b\n \t\n=x\n", {"a = b", " \t", "=x"}},
+        TPhraseCase{"IndentedSemicolonAndBracketsKept",
+                    "[watching words]\n ;x\n[x\n x]\n",
                     {" ;x", "[x", " x]"}},
         TPhraseCase{"EndsAtTheNextSection", "[watching words]\na\n[other]\nb\n", {"a"}},
         TPhraseCase{"LinesBeforeAnyHeaderDropped", "a\n[watching words]\nb", {"b"}},
         TPhraseCase{"NoSection", "[env]\nTop=0\n", {}},
         TPhraseCase{"LoneCrAndLfCr", "[watching words]\ra\n\rb", {"a", "b"}},
         TPhraseCase{"NulEndsTheText", "[watching words]\na\0b\nc\n"s, {"a"}},
-        TPhraseCase{"HighBytes", "[watching words]\n\x83\x47\x83\x89\x81\x5b\n",
+        TPhraseCase{"HighBytes",
+                    "[watching words]\n\x83\x47\x83\x89\x81\x5b\n",
                     {"\x83\x47\x83\x89\x81\x5b"}}),
     [](const auto& row) { return row.param.Name; });
 

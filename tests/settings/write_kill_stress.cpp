@@ -114,7 +114,8 @@ public:
   pid_t Start() {
     pid_t writer = -1;
     const char start = 's';
-    if (FHelper <= 0 || !WriteAll(FCommands, &start, 1) || !ReadAll(FAnswers, &writer, sizeof writer)) {
+    if (FHelper <= 0 || !WriteAll(FCommands, &start, 1) ||
+        !ReadAll(FAnswers, &writer, sizeof writer)) {
       return -1;
     }
     return writer;
@@ -180,7 +181,8 @@ TEST(WriteKillStress, FileIsAlwaysTheOldOrTheNewOne) {
   ASSERT_NE(newBytes, oldBytes);
   ASSERT_EQ(dir.Entries().size(), 1u);
   std::nth_element(took.begin(), took.begin() + KCalibrationRuns / 2, took.end());
-  const auto window = std::chrono::duration_cast<std::chrono::microseconds>(took[KCalibrationRuns / 2]);
+  const auto window =
+      std::chrono::duration_cast<std::chrono::microseconds>(took[KCalibrationRuns / 2]);
 
   std::mt19937_64 random{std::random_device{}()};
   std::uniform_int_distribution<std::int64_t> delay(0, window.count());
@@ -210,9 +212,9 @@ TEST(WriteKillStress, FileIsAlwaysTheOldOrTheNewOne) {
       ++tally.BeforeTempFile;
     }
   }
-  std::cout << "window " << window.count() << " us; of " << KKills << " kills " << tally.BeforeTempFile
-            << " landed before the temporary file, " << tally.MidWrite << " while writing it, "
-            << tally.AfterRename << " after the rename; " << tally.Finished
+  std::cout << "window " << window.count() << " us; of " << KKills << " kills "
+            << tally.BeforeTempFile << " landed before the temporary file, " << tally.MidWrite
+            << " while writing it, " << tally.AfterRename << " after the rename; " << tally.Finished
             << " writers finished first\n";
   EXPECT_GT(tally.MidWrite, 0) << "no kill landed while the file was being written";
 

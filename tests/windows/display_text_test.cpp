@@ -10,7 +10,7 @@ namespace {
 class TDisplayTextTest : public QObject {
   Q_OBJECT
 
- private slots:
+private slots:
   void Decodes_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text");

@@ -29,10 +29,13 @@ public:
   QDateTime Now{QDate(2026, 12, 14), QTime(13, 2, 3)};
 
   QString Path(const QString& name) const { return FDir.filePath(name); }
-  std::string PathBytes(const QString& name) const { return QFile::encodeName(Path(name)).toStdString(); }
+  std::string PathBytes(const QString& name) const {
+    return QFile::encodeName(Path(name)).toStdString();
+  }
   QString IniPath() const { return Path(QStringLiteral("quorv.ini")); }
 
-  static bool Write(const QString& path, const QByteArray& bytes, QIODevice::OpenMode mode = QIODevice::WriteOnly) {
+  static bool Write(const QString& path, const QByteArray& bytes,
+                    QIODevice::OpenMode mode = QIODevice::WriteOnly) {
     QFile file(path);
     return file.open(mode) && file.write(bytes) == bytes.size();
   }

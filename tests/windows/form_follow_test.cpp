@@ -25,7 +25,10 @@ namespace quorv {
 
 char* toString(const TGeometry& g) {
   return QTest::toString(QStringLiteral("(top %1, left %2, height %3, width %4)")
-                             .arg(g.Top).arg(g.Left).arg(g.Height).arg(g.Width));
+                             .arg(g.Top)
+                             .arg(g.Left)
+                             .arg(g.Height)
+                             .arg(g.Width));
 }
 
 namespace {
@@ -163,15 +166,19 @@ private slots:
   void Drops_data() {
     QTest::addColumn<QStringList>("names");  // in the fixture folder; "http:" marks a web link
     QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("caption");    // file name shown after the prefix; "-": unchanged
+    QTest::addColumn<QString>("caption");  // file name shown after the prefix; "-": unchanged
     QTest::addColumn<int>("boxes");
-    QTest::newRow("one file") << QStringList{QStringLiteral("new.log")} << true << QStringLiteral("new.log") << 0;
-    QTest::newRow("a folder") << QStringList{QStringLiteral("folder")} << true << QStringLiteral("folder") << 0;
-    QTest::newRow("two files") << QStringList{QStringLiteral("new.log"), QStringLiteral("old.log")} << true
-                               << QStringLiteral("-") << 1;
-    QTest::newRow("web link") << QStringList{QStringLiteral("http:")} << false << QStringLiteral("-") << 0;
-    QTest::newRow("file and web link") << QStringList{QStringLiteral("new.log"), QStringLiteral("http:")}
-                                       << false << QStringLiteral("-") << 0;
+    QTest::newRow("one file") << QStringList{QStringLiteral("new.log")} << true
+                              << QStringLiteral("new.log") << 0;
+    QTest::newRow("a folder") << QStringList{QStringLiteral("folder")} << true
+                              << QStringLiteral("folder") << 0;
+    QTest::newRow("two files") << QStringList{QStringLiteral("new.log"), QStringLiteral("old.log")}
+                               << true << QStringLiteral("-") << 1;
+    QTest::newRow("web link") << QStringList{QStringLiteral("http:")} << false
+                              << QStringLiteral("-") << 0;
+    QTest::newRow("file and web link")
+        << QStringList{QStringLiteral("new.log"), QStringLiteral("http:")} << false
+        << QStringLiteral("-") << 0;
   }
   void Drops() {
     QFETCH(QStringList, names);
@@ -192,7 +199,7 @@ private slots:
     QList<QUrl> urls;
     for (const QString& name : names) {
       urls << (name == QStringLiteral("http:") ? QUrl(QStringLiteral("http://example.org/x.log"))
-                                              : UrlOf(fixture.Path(name)));
+                                               : UrlOf(fixture.Path(name)));
     }
     QCOMPARE(DragAndDrop(form, urls), accepted);
 
@@ -278,8 +285,9 @@ private slots:
     QTest::addColumn<TGeometry>("outer");
     QTest::addColumn<QString>("error");
     QTest::newRow("no settings file") << QByteArray() << TGeometry{0, 0, 173, 429} << QString();
-    QTest::newRow("stored values") << QByteArray("[env]\nTop=40\nLeft=-300\nHeight=300\nWidth=500\n")
-                                   << TGeometry{40, -300, 300, 500} << QString();
+    QTest::newRow("stored values")
+        << QByteArray("[env]\nTop=40\nLeft=-300\nHeight=300\nWidth=500\n")
+        << TGeometry{40, -300, 300, 500} << QString();
     QTest::newRow("left edge off the right of the screen")
         << QByteArray("[env]\nTop=900\nLeft=1271\nHeight=300\nWidth=500\n")
         << TGeometry{10, 10, 300, 500} << QString();
@@ -318,7 +326,8 @@ private slots:
   void CloseWritesTheGeometry() {
     QFETCH(QString, how);
     TFormFixture fixture;
-    QVERIFY(fixture.Write(fixture.IniPath(), "; mine\n[env]\nTop=40\nLeft=50\nHeight=300\nWidth=500\n"));
+    QVERIFY(fixture.Write(fixture.IniPath(),
+                          "; mine\n[env]\nTop=40\nLeft=50\nHeight=300\nWidth=500\n"));
     TFormFollow& form = fixture.Create();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));

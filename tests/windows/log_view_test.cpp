@@ -35,7 +35,7 @@ std::shared_ptr<TLineBuffer> NumberedLines(int count) {
 class TLogViewTest : public QObject {
   Q_OBJECT
 
- private:
+private:
   // A shown view with a few lines in sight and the focus.
   void Prepare(TLogView& view) {
     view.resize(400, 200);
@@ -57,7 +57,7 @@ class TLogViewTest : public QObject {
                   static_cast<int>(row) * LineHeight(view) + LineHeight(view) / 2);
   }
 
- private slots:
+private slots:
   // What the view shows is the join of its lines: selecting all and copying gives every line
   // followed by a line end, decoded for display.
   void ShowsTheJoin_data() {

@@ -20,7 +20,8 @@ TLineBuffer LinesOf(std::initializer_list<std::string_view> lines) {
 
 QStringList ListOf(const TLineBuffer& buffer) {
   QStringList lines;
-  for (std::size_t i = 0; i < buffer.Count(); ++i) lines << QString::fromStdString(std::string(buffer.Line(i)));
+  for (std::size_t i = 0; i < buffer.Count(); ++i)
+    lines << QString::fromStdString(std::string(buffer.Line(i)));
   return lines;
 }
 
@@ -32,7 +33,8 @@ QStringList ShownItems(TWatchWordsForm& form) {
 }
 
 const QByteArray KSettings =
-    "[env]\r\nTop=0\r\n[Watching Words]\r\nERROR\r\n  warn\r\n;comment\r\n#tag\r\n\r\nfehler \xc3\xbc\r\n"
+    "[env]\r\nTop=0\r\n[Watching Words]\r\nERROR\r\n  warn\r\n;comment\r\n#tag\r\n\r\nfehler "
+    "\xc3\xbc\r\n"
     "[watching words]\r\nsecond\r\n";
 const QStringList KLoaded{QStringLiteral("ERROR"), QStringLiteral("  warn"), QStringLiteral("#tag"),
                           QString::fromUtf8("fehler \xc3\xbc")};
@@ -48,7 +50,8 @@ private slots:
   void MenuPlacesAndShows() {
     TFormFixture fixture;
     fixture.Screens = {QRect(0, 0, 1280, 800), QRect(-1280, -100, 2560, 1001)};
-    QVERIFY(fixture.Write(fixture.IniPath(), "[env]\nTop=10\nLeft=20\nHeight=300\nWidth=500\n" + KSettings));
+    QVERIFY(fixture.Write(fixture.IniPath(),
+                          "[env]\nTop=10\nLeft=20\nHeight=300\nWidth=500\n" + KSettings));
     TFormFollow& main = fixture.Create();
     TWatchWordsForm& form = main.WatchWordsForm();
     QVERIFY(form.IniPath().empty());
@@ -78,7 +81,8 @@ private slots:
     TWatchWordsForm& form = main.WatchWordsForm();
     main.MenuWatchStringsClick();
     form.MenuLoadIniClick();
-    const QAbstractItemModel* model = form.findChild<QListView*>(QStringLiteral("ListBox1"))->model();
+    const QAbstractItemModel* model =
+        form.findChild<QListView*>(QStringLiteral("ListBox1"))->model();
     QCOMPARE(model->rowCount(), KPhrases);
     QCOMPARE(model->index(KPhrases - 1, 0).data().toString(), QStringLiteral("phrase 299999"));
     form.ButtonSetClick();
@@ -92,9 +96,10 @@ private slots:
     QTest::addColumn<QString>("error");
     QTest::newRow("settings file") << QStringLiteral("file") << KLoaded << QString();
     QTest::newRow("no settings file") << QStringLiteral("none") << QStringList() << QString();
-    QTest::newRow("shown only by an alert") << QStringLiteral("alert") << QStringList() << QString();
-    QTest::newRow("unreadable settings file") << QStringLiteral("fifo") << QStringList()
-                                              << QStringLiteral("ファイル %1 は開けません.");
+    QTest::newRow("shown only by an alert")
+        << QStringLiteral("alert") << QStringList() << QString();
+    QTest::newRow("unreadable settings file")
+        << QStringLiteral("fifo") << QStringList() << QStringLiteral("ファイル %1 は開けません.");
   }
   void Load() {
     QFETCH(QString, settings);
@@ -146,24 +151,31 @@ private slots:
     const QStringList old{QStringLiteral("old")};
     const QString list = QStringLiteral("ListBox1");
     const int none = Qt::NoModifier;
-    QTest::newRow("Set!") << QStringLiteral("ButtonSet") << QString() << 0 << none << KLoaded << false;
-    QTest::newRow("UnSet") << QStringLiteral("ButtonUnSet") << QString() << 0 << none << QStringList() << false;
-    QTest::newRow("Cancel") << QStringLiteral("ButtonCancel") << QString() << 0 << none << old << false;
-    QTest::newRow("Enter in the list") << QString() << list << int(Qt::Key_Return) << none << KLoaded << false;
-    QTest::newRow("keypad Enter") << QString() << list << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
-                                  << KLoaded << false;
-    QTest::newRow("Enter on Cancel") << QString() << QStringLiteral("ButtonCancel") << int(Qt::Key_Return)
-                                     << none << old << false;
-    QTest::newRow("Enter on UnSet") << QString() << QStringLiteral("ButtonUnSet") << int(Qt::Key_Return)
-                                    << none << QStringList() << false;
-    QTest::newRow("Esc") << QString() << list << int(Qt::Key_Escape) << none << QStringList() << false;
-    QTest::newRow("Esc on Set!") << QString() << QStringLiteral("ButtonSet") << int(Qt::Key_Escape) << none
-                                 << QStringList() << false;
-    QTest::newRow("Shift+Enter") << QString() << list << int(Qt::Key_Return) << int(Qt::ShiftModifier)
-                                 << old << true;
-    QTest::newRow("Ctrl+Enter on Set!") << QString() << QStringLiteral("ButtonSet") << int(Qt::Key_Return)
-                                        << int(Qt::ControlModifier) << old << true;
-    QTest::newRow("Alt+Esc") << QString() << list << int(Qt::Key_Escape) << int(Qt::AltModifier) << old << true;
+    QTest::newRow("Set!") << QStringLiteral("ButtonSet") << QString() << 0 << none << KLoaded
+                          << false;
+    QTest::newRow("UnSet") << QStringLiteral("ButtonUnSet") << QString() << 0 << none
+                           << QStringList() << false;
+    QTest::newRow("Cancel") << QStringLiteral("ButtonCancel") << QString() << 0 << none << old
+                            << false;
+    QTest::newRow("Enter in the list")
+        << QString() << list << int(Qt::Key_Return) << none << KLoaded << false;
+    QTest::newRow("keypad Enter") << QString() << list << int(Qt::Key_Enter)
+                                  << int(Qt::KeypadModifier) << KLoaded << false;
+    QTest::newRow("Enter on Cancel") << QString() << QStringLiteral("ButtonCancel")
+                                     << int(Qt::Key_Return) << none << old << false;
+    QTest::newRow("Enter on UnSet") << QString() << QStringLiteral("ButtonUnSet")
+                                    << int(Qt::Key_Return) << none << QStringList() << false;
+    QTest::newRow("Esc") << QString() << list << int(Qt::Key_Escape) << none << QStringList()
+                         << false;
+    QTest::newRow("Esc on Set!") << QString() << QStringLiteral("ButtonSet") << int(Qt::Key_Escape)
+                                 << none << QStringList() << false;
+    QTest::newRow("Shift+Enter") << QString() << list << int(Qt::Key_Return)
+                                 << int(Qt::ShiftModifier) << old << true;
+    QTest::newRow("Ctrl+Enter on Set!")
+        << QString() << QStringLiteral("ButtonSet") << int(Qt::Key_Return)
+        << int(Qt::ControlModifier) << old << true;
+    QTest::newRow("Alt+Esc") << QString() << list << int(Qt::Key_Escape) << int(Qt::AltModifier)
+                             << old << true;
   }
   void Buttons() {
     QFETCH(QString, button);

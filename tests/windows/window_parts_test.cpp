@@ -30,11 +30,12 @@ private slots:
                            << QStringLiteral("04.12.26 09:05:07");
     QTest::newRow("ja_JP") << QStringLiteral("ja_JP") << QDateTime(day, QTime(23, 59, 59))
                            << QStringLiteral("2026/12/04 23時59分59秒");
-    QTest::newRow("midnight shows the date alone") << QStringLiteral("de_DE")
-                                                   << QDateTime(day, QTime(0, 0, 0, 400))
-                                                   << QStringLiteral("04.12.26");
-    QTest::newRow("a second after midnight") << QStringLiteral("de_DE") << QDateTime(day, QTime(0, 0, 1))
-                                             << QStringLiteral("04.12.26 00:00:01");
+    QTest::newRow("midnight shows the date alone")
+        << QStringLiteral("de_DE") << QDateTime(day, QTime(0, 0, 0, 400))
+        << QStringLiteral("04.12.26");
+    QTest::newRow("a second after midnight")
+        << QStringLiteral("de_DE") << QDateTime(day, QTime(0, 0, 1))
+        << QStringLiteral("04.12.26 00:00:01");
   }
   void AlertTime() {
     QFETCH(QString, locale);
@@ -62,17 +63,22 @@ private slots:
   void DropPaths_data() {
     QTest::addColumn<QList<QUrl>>("urls");
     QTest::addColumn<TPaths>("paths");
-    QTest::newRow("one file") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/var/log/app log.txt"))}
+    QTest::newRow("one file") << QList<QUrl>{QUrl::fromLocalFile(
+                                     QStringLiteral("/var/log/app log.txt"))}
                               << TPaths{{"/var/log/app log.txt"}};
     QTest::newRow("UTF-8 name") << QList<QUrl>{QUrl::fromLocalFile(QString::fromUtf8("/tmp/ログ"))}
                                 << TPaths{{"/tmp/\xe3\x83\xad\xe3\x82\xb0"}};
-    QTest::newRow("name that is not UTF-8") << QList<QUrl>{QUrl(QStringLiteral("file:///tmp/%83%8D%83O"))}
-                                            << TPaths{{"/tmp/\x83\x8d\x83O"}};
-    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/a")), QUrl::fromLocalFile(QStringLiteral("/b"))}
+    QTest::newRow("name that is not UTF-8")
+        << QList<QUrl>{QUrl(QStringLiteral("file:///tmp/%83%8D%83O"))}
+        << TPaths{{"/tmp/\x83\x8d\x83O"}};
+    QTest::newRow("two files") << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/a")),
+                                              QUrl::fromLocalFile(QStringLiteral("/b"))}
                                << TPaths{{"/a", "/b"}};
-    QTest::newRow("localhost") << QList<QUrl>{QUrl(QStringLiteral("file://localhost/a"))} << TPaths{{"/a"}};
+    QTest::newRow("localhost") << QList<QUrl>{QUrl(QStringLiteral("file://localhost/a"))}
+                               << TPaths{{"/a"}};
     QTest::newRow("other host") << QList<QUrl>{QUrl(QStringLiteral("file://server/a"))} << TPaths{};
-    QTest::newRow("web link") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.log"))} << TPaths{};
+    QTest::newRow("web link") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.log"))}
+                              << TPaths{};
     QTest::newRow("no URLs") << QList<QUrl>{} << TPaths{};
   }
   void DropPaths() {
