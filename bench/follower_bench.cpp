@@ -28,7 +28,7 @@ using TClock = std::chrono::steady_clock;
 
 class TCountingWindow final : public TFollowerWindow {
 public:
-  void SetLines(std::shared_ptr<const TLineBuffer> lines) override { Shown = std::move(lines); }
+  void SetLines(std::shared_ptr<const TLineSource> lines) override { Shown = std::move(lines); }
   void LinesChanged(std::size_t) override {}
   void ScrollToEnd() override {}
   void SetTimerEnabled(bool) override {}
@@ -36,7 +36,7 @@ public:
   void ShowMessage(std::string_view text) override { std::cerr << "message: " << text << "\n"; }
   void RaiseAlert() override { ++Alerts; }
 
-  std::shared_ptr<const TLineBuffer> Shown;
+  std::shared_ptr<const TLineSource> Shown;
   std::uint64_t Alerts = 0;
 };
 

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "follower/line_buffer.h"
 #include "platform/file_access.h"
+#include "text/line_buffer.h"
 #include "windows/log_view.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "follower/line_buffer.h"
 #include "fuzz_support.h"
+#include "text/line_buffer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "follower.h"
+#include "follower/follower.h"
 
 #include <algorithm>
 #include <new>

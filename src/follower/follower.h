@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "follower/line_buffer.h"
 #include "follower/phrase_matcher.h"
 #include "platform/file_access.h"
+#include "text/line_buffer.h"
 
 namespace quorv {
 
@@ -22,7 +22,7 @@ public:
   virtual ~TFollowerWindow() = default;
   // The view shows `lines` from now on, whole. The follower may later hold a fresh buffer of its
   // own while the view keeps this one.
-  virtual void SetLines(std::shared_ptr<const TLineBuffer> lines) = 0;
+  virtual void SetLines(std::shared_ptr<const TLineSource> lines) = 0;
   // The buffer the view shows grew: lines from `firstChanged` on are new, or (the first) longer.
   virtual void LinesChanged(std::size_t firstChanged) = 0;
   virtual void ScrollToEnd() = 0;

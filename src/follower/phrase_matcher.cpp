@@ -1,4 +1,4 @@
-#include "phrase_matcher.h"
+#include "follower/phrase_matcher.h"
 
 #include <algorithm>
 #include <utility>

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "follower/line_buffer.h"
+#include "text/line_buffer.h"
 
 namespace quorv {
 

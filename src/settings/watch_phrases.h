@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "follower/line_buffer.h"
+#include "text/line_buffer.h"
 
 namespace quorv {
 

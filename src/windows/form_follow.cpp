@@ -114,7 +114,7 @@ void TFormFollow::FormClose() {
   }
 }
 
-void TFormFollow::SetLines(std::shared_ptr<const TLineBuffer> lines) {
+void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
   ui->MemoContents->SetLines(std::move(lines));
 }
 

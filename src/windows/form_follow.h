@@ -64,7 +64,7 @@ public:
   const TMessageBoxes& Boxes() const noexcept { return FBoxes; }
 
   // TFollowerWindow
-  void SetLines(std::shared_ptr<const TLineBuffer> lines) override;
+  void SetLines(std::shared_ptr<const TLineSource> lines) override;
   void LinesChanged(std::size_t firstChanged) override;
   void ScrollToEnd() override;
   void SetTimerEnabled(bool enabled) override;

@@ -2,7 +2,7 @@
 
 #include <QAbstractListModel>
 
-#include "follower/line_buffer.h"
+#include "text/line_buffer.h"
 
 namespace quorv {
 

@@ -122,7 +122,7 @@ TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent) {
 
 TLogView::~TLogView() = default;
 
-void TLogView::SetLines(std::shared_ptr<const TLineBuffer> lines) {
+void TLogView::SetLines(std::shared_ptr<const TLineSource> lines) {
   FLines = std::move(lines);
   FCaret = FAnchor = {};
   FPreferredX = -1;
@@ -140,7 +140,8 @@ void TLogView::LinesChanged(std::size_t firstChanged) {
   const std::size_t count = BufferLineCount();
   if (firstChanged >= count) return;
   for (std::size_t i = firstChanged; i < count; ++i) {
-    FWidestBytes = std::max(FWidestBytes, std::min(LineBytes(i).size(), KMaxShownCells));
+    FWidestBytes = std::max<std::size_t>(
+        FWidestBytes, std::min<std::uint64_t>(FLines->LineLength(i), KMaxShownCells));
   }
   // A grown unfinished line may decode differently (say, once a cut UTF-8 character is whole),
   // so a position on it is kept within its new length.
@@ -166,7 +167,7 @@ std::size_t TLogView::ShownLineCount() const noexcept { return BufferLineCount()
 std::string_view TLogView::LineBytes(std::size_t line) const {
   if (line >= BufferLineCount()) return {};
   ++FLinesRead;
-  return FLines->Line(line);
+  return FLines->LineBytes(line);
 }
 
 QString TLogView::LineText(std::size_t line) const { return DecodeForDisplay(LineBytes(line)); }

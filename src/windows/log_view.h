@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "follower/line_buffer.h"
+#include "text/line_source.h"
 
 class QTextLayout;
 
@@ -25,7 +25,7 @@ struct TTextPosition {
   friend auto operator<=>(const TTextPosition&, const TTextPosition&) = default;
 };
 
-// A read-only, virtualized view of a line buffer. What it shows is the join of the buffer's
+// A read-only, virtualized view of a line source. What it shows is the join of the buffer's
 // lines: every line followed by a line end, so there is always one more shown line than the
 // buffer holds, the last one empty. Only the visible lines are decoded and laid out; no state
 // is kept per line, so updates cost what changed and what is visible, never the whole buffer.
@@ -47,7 +47,7 @@ public:
   // Shows `lines` (nullptr shows the empty text). The view keeps its share of the buffer and
   // only reads it; caret and selection go to the start. The owner may keep growing the buffer
   // through Continue, reporting each growth through LinesChanged.
-  void SetLines(std::shared_ptr<const TLineBuffer> lines);
+  void SetLines(std::shared_ptr<const TLineSource> lines);
   // The shown buffer has grown: lines from `firstChanged` on are new, or (the first of them)
   // an unfinished last line that got longer. Costs the changed lines plus a repaint of what is
   // visible.
@@ -112,7 +112,7 @@ private:
   void RestartBlink();
   void ScrollWhileDragging();
 
-  std::shared_ptr<const TLineBuffer> FLines;
+  std::shared_ptr<const TLineSource> FLines;
   TTextPosition FCaret;
   TTextPosition FAnchor;
   qreal FPreferredX = -1;        // x kept by vertical moves; negative when not set

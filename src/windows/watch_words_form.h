@@ -8,7 +8,7 @@
 #include <QPoint>
 
 #include "follower/follower.h"
-#include "follower/line_buffer.h"
+#include "text/line_buffer.h"
 #include "windows/line_list_model.h"
 #include "windows/message_boxes.h"
 

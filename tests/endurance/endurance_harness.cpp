@@ -240,7 +240,7 @@ std::optional<TWriterCount> TWriterProcess::Answer(std::string_view word) {
   return count;
 }
 
-void TModelWindow::SetLines(std::shared_ptr<const TLineBuffer> lines) {
+void TModelWindow::SetLines(std::shared_ptr<const TLineSource> lines) {
   FShown = std::move(lines);
   FLoaded = Snapshot();
   ++FLoads;
@@ -248,9 +248,9 @@ void TModelWindow::SetLines(std::shared_ptr<const TLineBuffer> lines) {
 }
 
 TModelWindow::TSnapshot TModelWindow::Snapshot() const {
-  if (!FShown || FShown->Empty()) return {};
+  if (!FShown || FShown->Count() == 0) return {};
   const std::size_t count = FShown->Count();
-  return {count, FShown->LastLineOpen(), std::string(FShown->Line(count - 1))};
+  return {count, FShown->LastLineOpen(), std::string(FShown->LineBytes(count - 1))};
 }
 
 TCheckedFollower::TCheckedFollower() : FFollower(FWindow, FFiles) {
@@ -275,7 +275,7 @@ void TCheckedFollower::Poll() {
     base = FWindow.FLoaded;
     ++FFigures.Reloads;
     for (std::size_t i = 0; i < base.Count; ++i) {
-      if (PhrasesIn(FWindow.Shown()->Line(i)) != 0) ++FFigures.PhraseLinesReloaded;
+      if (PhrasesIn(FWindow.Shown()->LineBytes(i)) != 0) ++FFigures.PhraseLinesReloaded;
     }
   }
   std::uint64_t expected = 0;
@@ -283,21 +283,21 @@ void TCheckedFollower::Poll() {
     // A poll's full load brings text never matched: each of its lines counts as new.
     // (The last line as loaded: the same poll may have extended it since.)
     for (std::size_t i = 0; i < base.Count; ++i) {
-      expected +=
-          PhrasesIn(i + 1 == base.Count ? std::string_view(base.Last) : FWindow.Shown()->Line(i));
+      expected += PhrasesIn(i + 1 == base.Count ? std::string_view(base.Last)
+                                                : FWindow.Shown()->LineBytes(i));
     }
   }
   if (FWindow.FChanged) {
-    const TLineBuffer& lines = *FWindow.Shown();
+    const TLineSource& lines = *FWindow.Shown();
     const std::size_t changed = *FWindow.FChanged;
     const std::size_t first = base.Open ? base.Count - 1 : base.Count;
     if (changed != first) {
       fault = "appended from line " + std::to_string(changed) + ", not " + std::to_string(first);
-    } else if (base.Open && !lines.Line(first).starts_with(base.Last)) {
+    } else if (base.Open && !lines.LineBytes(first).starts_with(base.Last)) {
       fault = "the unfinished line '" + Printable(base.Last) + "' became '" +
-              Printable(lines.Line(first)) + "'";
+              Printable(lines.LineBytes(first)) + "'";
     }
-    for (std::size_t i = changed; i < lines.Count(); ++i) expected += PhrasesIn(lines.Line(i));
+    for (std::size_t i = changed; i < lines.Count(); ++i) expected += PhrasesIn(lines.LineBytes(i));
     if (base.Open && changed == first) expected -= PhrasesIn(base.Last);
     FFigures.LinesByGrowth += lines.Count() - changed;
   }
@@ -324,17 +324,17 @@ bool TCheckedFollower::PollWhile(const std::function<bool()>& busy,
 
 testing::AssertionResult TCheckedFollower::ViewIs(
     const std::vector<std::string_view>& expected) const {
-  const TLineBuffer* shown = FWindow.Shown();
+  const TLineSource* shown = FWindow.Shown();
   const std::size_t count = shown ? shown->Count() : 0;
   const std::size_t common = std::min(count, expected.size());
   std::size_t i = 0;
-  while (i < common && shown->Line(i) == expected[i]) ++i;
+  while (i < common && shown->LineBytes(i) == expected[i]) ++i;
   if (i == common && count == expected.size()) return testing::AssertionSuccess();
   auto failure = testing::AssertionFailure();
   failure << "the view shows " << count << " lines, the file holds " << expected.size();
   if (i < common) {
     failure << "; line " << i << " differs:\n  file: '" << Printable(expected[i]) << "'\n  view: '"
-            << Printable(shown->Line(i)) << "'";
+            << Printable(shown->LineBytes(i)) << "'";
   } else {
     failure << "; the first " << common << " agree";
   }
@@ -386,7 +386,7 @@ testing::AssertionResult TLogrotate::Rotate(const std::function<void()>& meanwhi
 void PrintFigures(std::string_view test, const TCheckedFollower& follower,
                   std::uint64_t linesWritten, std::string_view extra) {
   const TFollowFigures& figures = follower.Figures();
-  const TLineBuffer* shown = follower.Window().Shown();
+  const TLineSource* shown = follower.Window().Shown();
   std::cout << "[ figures  ] " << test << ": lines written " << linesWritten << ", lines shown "
             << (shown ? shown->Count() : 0) << ", polls " << figures.Polls
             << ", lines appended or extended by polls " << figures.LinesByGrowth << ", alerts "

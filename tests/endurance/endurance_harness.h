@@ -99,7 +99,7 @@ public:
     std::string Last;   // the last line's bytes
   };
 
-  void SetLines(std::shared_ptr<const TLineBuffer> lines) override;
+  void SetLines(std::shared_ptr<const TLineSource> lines) override;
   void LinesChanged(std::size_t firstChanged) override { FChanged = firstChanged; }
   void ScrollToEnd() override {}
   void SetTimerEnabled(bool enabled) override { FTimer = enabled; }
@@ -108,9 +108,9 @@ public:
   void RaiseAlert() override { ++FAlerts; }
 
   TSnapshot Snapshot() const;
-  const TLineBuffer* Shown() const { return FShown.get(); }
+  const TLineSource* Shown() const { return FShown.get(); }
 
-  std::shared_ptr<const TLineBuffer> FShown;
+  std::shared_ptr<const TLineSource> FShown;
   TSnapshot FLoaded;  // the view as the last SetLines gave it
   std::size_t FLoads = 0;
   std::optional<std::size_t> FChanged;  // the last LinesChanged

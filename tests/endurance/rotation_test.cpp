@@ -47,8 +47,9 @@ protected:
 
   std::vector<std::string> ViewLines() const {
     std::vector<std::string> lines;
-    const TLineBuffer* shown = FFollower.Window().Shown();
-    for (std::size_t i = 0; shown && i < shown->Count(); ++i) lines.emplace_back(shown->Line(i));
+    const TLineSource* shown = FFollower.Window().Shown();
+    for (std::size_t i = 0; shown && i < shown->Count(); ++i)
+      lines.emplace_back(shown->LineBytes(i));
     return lines;
   }
 

@@ -14,22 +14,16 @@
 #include <gtest/gtest.h>
 
 #include "follower/follower.h"
+#include "lines_of.h"
 
 namespace quorv {
 
 namespace fs = std::filesystem;
-using TLines = std::vector<std::string>;
-
-inline TLines LinesOf(const TLineBuffer& buffer) {
-  TLines lines;
-  for (std::size_t i = 0; i < buffer.Count(); ++i) lines.emplace_back(buffer.Line(i));
-  return lines;
-}
 
 // Records what the follower asks of its window; holds the buffer the view would show.
 class TRecordingWindow final : public TFollowerWindow {
 public:
-  void SetLines(std::shared_ptr<const TLineBuffer> lines) override {
+  void SetLines(std::shared_ptr<const TLineSource> lines) override {
     Shown = std::move(lines);
     ++SetLinesCalls;
   }
@@ -42,7 +36,7 @@ public:
 
   TLines View() const { return Shown ? LinesOf(*Shown) : TLines{}; }
 
-  std::shared_ptr<const TLineBuffer> Shown;
+  std::shared_ptr<const TLineSource> Shown;
   int SetLinesCalls = 0;
   std::vector<std::size_t> Changed;
   int Scrolls = 0;

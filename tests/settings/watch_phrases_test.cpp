@@ -6,19 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "lines_of.h"
 #include "temp_dir.h"
 
 namespace quorv {
 namespace {
 
 using namespace std::string_literals;
-using TLines = std::vector<std::string>;
-
-TLines LinesOf(const TLineBuffer& buffer) {
-  TLines lines;
-  for (std::size_t i = 0; i < buffer.Count(); ++i) lines.emplace_back(buffer.Line(i));
-  return lines;
-}
 
 struct TPhraseCase {
   const char* Name;

@@ -12,6 +12,8 @@
 
 #include "windows/log_view.h"
 
+#include "text/line_buffer.h"
+
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   if (argc != 2) {

@@ -1,5 +1,7 @@
 #include "windows/log_view.h"
 
+#include "text/line_buffer.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/line_source.h"
+
 namespace quorv {
 
 // Frees a line buffer's block of memory the way it was allocated (large blocks are mapped and
@@ -29,7 +31,7 @@ struct TChunkFree {
 // Storage: the bytes live in large chunks and each line costs one 64-bit entry in an index that
 // also grows in blocks, so growing never copies what is already stored (only an unfinished last
 // line may move, once, when a chunk fills). A line's bytes are contiguous in one chunk.
-class TLineBuffer {
+class TLineBuffer final : public TLineSource {
 public:
   // What one continuation changed: the lines from FirstChanged to the end are new, or (the
   // first of them, when the last line was unfinished) longer than before.
@@ -46,12 +48,15 @@ public:
   TLineBuffer(const TLineBuffer&) = delete;
   TLineBuffer& operator=(const TLineBuffer&) = delete;
 
-  std::size_t Count() const noexcept { return FLineCount; }
+  std::size_t Count() const noexcept override { return FLineCount; }
   bool Empty() const noexcept { return FLineCount == 0; }
   // Line `index` (< Count()) without its line end. Valid until the buffer changes.
   std::string_view Line(std::size_t index) const noexcept;
   // True while the last line has had no line end: continuing the text extends it.
-  bool LastLineOpen() const noexcept { return FOpen; }
+  bool LastLineOpen() const noexcept override { return FOpen; }
+  std::uint64_t LineLength(std::size_t index) const noexcept override { return Line(index).size(); }
+  std::string_view LineBytes(std::size_t index, std::uint64_t from,
+                             std::size_t length) const override;
 
   void Clear() noexcept;
   // Adds one finished line. `line` must hold no CR, LF or NUL.

@@ -1,4 +1,5 @@
-#include "follower/line_buffer.h"
+#include "text/line_buffer.h"
+#include "lines_of.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,6 @@
 
 namespace quorv {
 namespace {
-
-using TLines = std::vector<std::string>;
-
-TLines LinesOf(const TLineBuffer& buffer) {
-  TLines lines;
-  for (std::size_t i = 0; i < buffer.Count(); ++i) lines.emplace_back(buffer.Line(i));
-  return lines;
-}
 
 struct TSplitCase {
   const char* Name;

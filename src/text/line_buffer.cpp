@@ -1,4 +1,4 @@
-#include "line_buffer.h"
+#include "text/line_buffer.h"
 
 #include <sys/mman.h>
 
@@ -83,6 +83,13 @@ std::string_view TLineBuffer::Line(std::size_t index) const noexcept {
   if (end == start) return {};
   const TChunk& chunk = ChunkAt(start);
   return {chunk.Data.get() + (start - chunk.Base), static_cast<std::size_t>(end - start)};
+}
+
+std::string_view TLineBuffer::LineBytes(std::size_t index, std::uint64_t from,
+                                        std::size_t length) const {
+  const std::string_view line = Line(index);
+  if (from >= line.size()) return {};
+  return line.substr(static_cast<std::size_t>(from), length);
 }
 
 const TLineBuffer::TChunk& TLineBuffer::ChunkAt(std::uint64_t position) const noexcept {
