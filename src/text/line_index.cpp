@@ -82,6 +82,13 @@ void TLineIndex::Continue(std::string_view bytes) {
   FEnd += bytes.size();
 }
 
+void TLineIndex::ContinueWithNuls(std::uint64_t count) {
+  if (count == 0) return;
+  if (FSplit.Open) AddFinished(FOpenStart, FEnd);
+  FSplit = {};
+  FEnd += count;
+}
+
 TLineIndex TLineIndex::Continuation() const {
   TLineIndex next;
   next.FFirstLine = FFirstLine + FFinished;

@@ -46,6 +46,8 @@ public:
 
   // Continues the text with its next `bytes`, which lie at End().
   void Continue(std::string_view bytes);
+  // Continues the text with `count` NUL bytes (a hole in the file), as Continue would.
+  void ContinueWithNuls(std::uint64_t count);
 
   // An index that goes on where this one stands: it holds no line yet, its first line number
   // follows this index's finished lines, and an open last line of this index goes on in it.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "lines_of.h"
+#include "split_model.h"
 
 namespace quorv {
 namespace {
@@ -19,31 +20,6 @@ TLines LinesOf(const TLineIndex& index, std::string_view text) {
     const TLineIndex::TRange range = index.Range(i);
     lines.emplace_back(text.substr(range.Start, range.End - range.Start));
   }
-  return lines;
-}
-
-// The lines of `text` by the rules, one byte at a time: the reference the index is held to.
-TLines ModelLines(std::string_view text) {
-  TLines lines;
-  std::string line;
-  bool open = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (c == '\0') {
-      if (open) lines.push_back(line);
-      line.clear();
-      open = false;
-    } else if (c == '\r' || c == '\n') {
-      lines.push_back(line);
-      line.clear();
-      open = false;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      line += c;
-      open = true;
-    }
-  }
-  if (open) lines.push_back(line);
   return lines;
 }
 
@@ -92,8 +68,8 @@ INSTANTIATE_TEST_SUITE_P(
         TIndexCase{"HighBytesKept", "\x82\xa0\n\xe3\x81\x82", {"\x82\xa0", "\xe3\x81\x82"}, true}),
     [](const auto& row) { return row.param.Name; });
 
-// Continued in random pieces, handed over in random parts from a continuation, the lines are
-// those of the text split at once.
+// Continued in random pieces (runs of NULs sometimes as holes), handed over in random parts from a
+// continuation, the lines are those of the text split at once.
 TEST(LineIndexTest, PiecesAndSplicesGiveTheLinesOfOneSplit) {
   std::mt19937 random(2026);
   const std::string alphabet = "ab\r\n\0\0"s;
@@ -104,7 +80,12 @@ TEST(LineIndexTest, PiecesAndSplicesGiveTheLinesOfOneSplit) {
     TLineIndex building = shown.Continuation();
     for (std::size_t at = 0; at < text.size();) {
       const std::size_t n = std::min<std::size_t>(text.size() - at, 1 + random() % 9);
-      building.Continue(std::string_view(text).substr(at, n));
+      const std::string_view piece = std::string_view(text).substr(at, n);
+      if (piece.find_first_not_of('\0') == std::string_view::npos && random() % 2 == 0) {
+        building.ContinueWithNuls(n);  // a hole, whose bytes are not read
+      } else {
+        building.Continue(piece);
+      }
       at += n;
       switch (random() % 4) {
         case 0:
