@@ -23,8 +23,8 @@ std::uint64_t TFileLines::LineLength(std::size_t index) const noexcept {
   return range.End - range.Start;
 }
 
-std::string_view TFileLines::LineBytes(std::size_t index, std::uint64_t from,
-                                       std::size_t length) const {
+std::string_view TFileLines::ReadLine(std::size_t index, std::uint64_t from,
+                                      std::size_t length) const {
   const TLineIndex::TRange range = FIndex.Range(index);
   if (from >= range.End - range.Start) return {};
   const std::uint64_t start = range.Start + from;

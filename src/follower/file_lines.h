@@ -31,8 +31,6 @@ public:
   std::size_t Count() const noexcept override { return FIndex.Count(); }
   bool LastLineOpen() const noexcept override { return FIndex.LastLineOpen(); }
   std::uint64_t LineLength(std::size_t index) const noexcept override;
-  std::string_view LineBytes(std::size_t index, std::uint64_t from,
-                             std::size_t length) const override;
 
   [[nodiscard]] const TLineIndex& Index() const noexcept { return FIndex; }
   [[nodiscard]] const std::shared_ptr<TOpenFile>& File() const noexcept { return FFile; }
@@ -43,6 +41,9 @@ public:
   [[nodiscard]] std::size_t AllocatedBytes() const noexcept;
 
 private:
+  std::string_view ReadLine(std::size_t index, std::uint64_t from,
+                            std::size_t length) const override;
+
   struct TBlock {
     std::uint64_t Number = 0;
     std::size_t Valid = 0;  // bytes read into Bytes; fewer than a block where the file ended

@@ -88,8 +88,8 @@ void TFollower::Load(const std::string& path, bool match) {
   request.To = probe->Size;
   request.ShowProgress = true;
   if (match) request.Matching = LendMatching();
-  Enter(TFollowState::Loading);
   FProgress = {0, probe->Size};
+  Enter(TFollowState::Loading);
   Start(TReadKind::Load, FLines, *probe, std::move(request));
 }
 

@@ -58,8 +58,8 @@ std::string_view TLineBuffer::Line(std::size_t index) const noexcept {
   return {chunk.Data.get() + (start - chunk.Base), static_cast<std::size_t>(end - start)};
 }
 
-std::string_view TLineBuffer::LineBytes(std::size_t index, std::uint64_t from,
-                                        std::size_t length) const {
+std::string_view TLineBuffer::ReadLine(std::size_t index, std::uint64_t from,
+                                       std::size_t length) const {
   const std::string_view line = Line(index);
   if (from >= line.size()) return {};
   return line.substr(static_cast<std::size_t>(from), length);

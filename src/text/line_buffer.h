@@ -56,8 +56,6 @@ public:
   // True while the last line has had no line end: continuing the text extends it.
   bool LastLineOpen() const noexcept override { return FSplit.Open; }
   std::uint64_t LineLength(std::size_t index) const noexcept override { return Line(index).size(); }
-  std::string_view LineBytes(std::size_t index, std::uint64_t from,
-                             std::size_t length) const override;
 
   void Clear() noexcept;
   // Adds one finished line. `line` must hold no CR, LF or NUL.
@@ -96,6 +94,9 @@ public:
   std::size_t AllocatedBytes() const noexcept;
 
 private:
+  std::string_view ReadLine(std::size_t index, std::uint64_t from,
+                            std::size_t length) const override;
+
   struct TChunk {
     std::unique_ptr<char[], TChunkFree> Data;
     std::size_t Capacity = 0;

@@ -37,7 +37,10 @@ public:
     ++Alerts;
     Raised.push_back(alert);
   }
-  void StatusChanged() override { ++Statuses; }
+  void StatusChanged() override {
+    ++Statuses;
+    if (OnStatus) OnStatus();
+  }
 
   TLines View() const { return Shown ? LinesOf(*Shown) : TLines{}; }
 
@@ -51,6 +54,7 @@ public:
   int Alerts = 0;
   std::vector<TAlert> Raised;
   int Statuses = 0;
+  std::function<void()> OnStatus;
 };
 
 // The real file system, with hooks to act between the follower's calls or make them fail.
