@@ -192,21 +192,6 @@ TLineBuffer::TContinued TLineBuffer::Commit(std::size_t used) {
   return result;
 }
 
-TLineBuffer::TMark TLineBuffer::Mark() const noexcept {
-  return {FLineCount, FEnd, FLastTerm, FSplit};
-}
-
-void TLineBuffer::Rollback(const TMark& mark) noexcept {
-  FLineCount = mark.LineCount;
-  FEnd = mark.End;
-  FLastTerm = mark.LastTerm;
-  FSplit = mark.Split;
-  // Chunks taken since hold no byte before the mark's end; an unfinished line that moved into
-  // one starts before that end, so its chunk stays.
-  while (!FChunks.empty() && FChunks.back().Base >= FEnd) FChunks.pop_back();
-  if (!FChunks.empty()) FChunks.back().Used = static_cast<std::size_t>(FEnd - FChunks.back().Base);
-}
-
 std::size_t TLineBuffer::AllocatedBytes() const noexcept {
   std::size_t total = BlockStart(FBlocks.size()) * sizeof(std::uint64_t);
   for (const TChunk& c : FChunks) total += c.Capacity;

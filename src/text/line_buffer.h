@@ -79,17 +79,6 @@ public:
   std::span<char> Reserve(std::size_t want);
   TContinued Commit(std::size_t used);
 
-  // A point to return to: Rollback(mark) undoes the continuations made since Mark() was taken.
-  // Nothing but Continue, Reserve and Commit may change the buffer in between.
-  struct TMark {
-    std::size_t LineCount = 0;
-    std::uint64_t End = 0;
-    unsigned LastTerm = 0;
-    TSplitState Split;
-  };
-  TMark Mark() const noexcept;
-  void Rollback(const TMark& mark) noexcept;
-
   // Bytes held in chunks and index blocks, for memory accounting.
   std::size_t AllocatedBytes() const noexcept;
 

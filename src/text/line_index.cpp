@@ -7,9 +7,6 @@
 namespace quorv {
 namespace {
 
-// Room kept for the entries of a piece being filled: most lines take two bytes.
-constexpr std::size_t KPieceReserve = std::size_t{3} << 16;
-
 void PutVarint(std::vector<std::uint8_t>& bytes, std::uint64_t value) {
   while (value >= 0x80) {
     bytes.push_back(static_cast<std::uint8_t>(value | 0x80));
@@ -54,9 +51,7 @@ void TLineIndex::AddFinished(std::uint64_t start, std::uint64_t end) {
       FPieces.back().Bytes.shrink_to_fit();
       FPieces.back().Syncs.shrink_to_fit();
     }
-    TPiece& fresh = FPieces.emplace_back();
-    fresh.FirstLine = FFirstLine + FFinished;
-    fresh.Bytes.reserve(KPieceReserve);
+    FPieces.emplace_back().FirstLine = FFirstLine + FFinished;
   }
   TPiece& piece = FPieces.back();
   if (piece.Count % KSyncLines == 0) {
