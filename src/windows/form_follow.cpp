@@ -60,6 +60,8 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
   AddFontFallbacks(*this);
   FTimerWatch.setInterval(KPollInterval);
   connect(&FTimerWatch, &QTimer::timeout, this, &TFormFollow::TimerWatchTimer);
+  ui->MenuOpen->setShortcuts(QKeySequence::Open);
+  ui->Exit1->setShortcuts(QKeySequence::Quit);
   connect(ui->MenuOpen, &QAction::triggered, this, &TFormFollow::MenuOpenClick);
   connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
   connect(ui->MenuWatchStrings, &QAction::triggered, this, &TFormFollow::MenuWatchStringsClick);
