@@ -2,6 +2,7 @@
 #include <QIcon>
 
 #include "command_line.h"
+#include "windows/accessible_interfaces.h"
 #include "windows/form_follow.h"
 #include "windows/qt_translations.h"
 
@@ -16,6 +17,7 @@ int main(int argc, char* argv[]) {
 
   QApplication application(argc, argv);
   quorv::InstallQtTranslations(application);
+  quorv::InstallAccessibleInterfaces();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorv-128.png")));
   QGuiApplication::setDesktopFileName(QStringLiteral("quorv"));
   quorv::TFormFollow formFollow;
