@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Starts the built quorv ($1) on a FILE given on its command line, in a session of its own with
 # the accessibility bus, a virtual display and a window manager, and reads it through AT-SPI
-# as a screen reader would (accessibility_probe.py). Needs dbus, at-spi2-core, python3-pyatspi,
-# Xvfb, openbox, wmctrl and xdotool.
+# as a screen reader would (accessibility_probe.py). Needs the packages of
+# `tools/setup.sh`: dbus, at-spi2-core, python3-pyatspi, Xvfb, openbox, wmctrl, xdotool.
 set -euo pipefail
 if [ -z "${QUORV_ACCESSIBILITY_SESSION:-}" ]; then
   # A session bus of our own, so that the accessibility bus and its registry are ours too.
@@ -20,8 +20,8 @@ mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 start_session "$work"
 # The accessibility bus comes up first, so that the program finds it at start.
-gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus \
-  --method org.a11y.Bus.GetAddress >/dev/null
+dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+  >/dev/null
 cp "$exe" "$work/quorv"
 printf '[watching words]\r\nERROR\r\n' >"$work/quorv.ini"
 # A name that is not UTF-8, given relative to the current folder: followed as the bytes say.
