@@ -99,7 +99,12 @@ TCommandLine::TCommandLine(int argc, const char* const* argv) {
     FAction = TAction::UsageError;
     FError = QStringLiteral("Only one FILE can be followed.");
   } else if (std::vector<std::string> files = PositionalBytes(argc, argv); !files.empty()) {
-    FFile = Absolute(std::move(files.front()));
+    if (files.front().empty()) {
+      FAction = TAction::UsageError;
+      FError = QStringLiteral("The FILE name is empty.");
+    } else {
+      FFile = Absolute(std::move(files.front()));
+    }
   }
 }
 

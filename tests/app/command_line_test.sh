@@ -39,6 +39,7 @@ check 2 '' "^quorv: Unknown option 'x'\.$" --help -x
 check 2 '' '^quorv: Only one FILE can be followed\.$' one.log two.log
 check 2 '' '^quorv: Only one FILE can be followed\.$' one.log -- -two.log
 check 2 '' "^Try 'quorv --help' for more information\.$" --version=1
+check 2 '' '^quorv: The FILE name is empty\.$' ""
 
 if ((failures)); then exit 1; fi
 echo "PASS"
