@@ -227,7 +227,7 @@ TEST_F(RotationTest, SparseFileGrowsPastFourGiB) {
     const std::optional<std::string> file = ReadWholeFile(FPath, KLoaded);
     if (!file) return testing::AssertionFailure() << "cannot read " << FPath;
     std::vector<std::string_view> lines = {"head"};
-    for (const std::string_view line : SplitLines(*file)) lines.push_back(line);
+    for (const std::string_view line : ModelLineViews(*file)) lines.push_back(line);
     return FFollower.ViewIs(lines);
   };
   ASSERT_TRUE(FWriter->Pause());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "windows/form_follow.h"
+#include "workers.h"
 
 namespace quorv {
 
@@ -68,6 +69,7 @@ public:
     };
     seams.Screens = [this] { return Screens; };
     seams.Now = [this] { return Now; };
+    seams.MakeWorker = [] { return std::make_unique<TInlineWorker>(); };
     FForm = std::make_unique<TFormFollow>(std::move(seams));
     return *FForm;
   }
