@@ -240,7 +240,7 @@ private slots:
     QCOMPARE(InterfaceOf(*form.findChild<QListView*>(QStringLiteral("ListBox1")))
                  .text(QAccessible::Name),
              QStringLiteral("watch phrases"));
-    main.RaiseAlert();
+    main.RaiseAlert(TAlert{});
     QAccessibleInterface& label =
         InterfaceOf(*form.findChild<QLabel*>(QStringLiteral("infomation")));
     QCOMPARE(label.role(), QAccessible::StaticText);
