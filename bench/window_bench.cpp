@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -63,9 +64,16 @@ private:
   qint64 FLargest = 0;
 };
 
-// Runs the event loop until `done` holds.
+// Runs the event loop until `done` holds, looking every millisecond.
 void RunUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+  if (done()) return;
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  look.start(1);
+  loop.exec();
 }
 
 // The main window as the program makes it, its settings in a folder of its own.
