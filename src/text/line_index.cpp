@@ -67,9 +67,12 @@ void TLineIndex::Seal(TPiece& piece) {
 void TLineIndex::AddFinished(std::uint64_t start, std::uint64_t end) {
   assert(start >= FLastEnd && end >= start);
   if (FPieces.empty() || FPieces.back().Count == KPieceLines) {
-    // Room as much as the piece before took, which a file's next lines mostly need too.
-    const std::size_t room = FPieces.empty() ? 0 : FPieces.back().Used;
-    if (!FPieces.empty()) Seal(FPieces.back());
+    // Room as much as the last full piece took, which a file's next lines mostly need too.
+    if (!FPieces.empty()) {
+      FPieceRoom = FPieces.back().Used + FPieces.back().Used / 8;
+      Seal(FPieces.back());
+    }
+    const std::size_t room = FPieceRoom;
     TPiece& fresh = FPieces.emplace_back();
     fresh.FirstLine = FFirstLine + FFinished;
     Resize(fresh.Bytes, 0, room);

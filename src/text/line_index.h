@@ -102,6 +102,7 @@ private:
   std::uint64_t FOpenStart = 0;  // start of the open last line, while FSplit.Open
   std::uint64_t FEnd = 0;
   std::uint64_t FLongest = 0;  // of the finished lines
+  std::size_t FPieceRoom = 0;  // room to give a new piece: about what a full piece took
   TSplitState FSplit;
 };
 
