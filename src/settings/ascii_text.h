@@ -21,6 +21,20 @@ inline char LowerAscii(char c) noexcept {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+// The UTF-8 byte order mark, which some editors put at the start of a file.
+inline constexpr std::string_view KUtf8Bom = "\xEF\xBB\xBF";
+
+// `text` without the UTF-8 byte order mark at its start, if it has one.
+inline std::string_view WithoutUtf8Bom(std::string_view text) noexcept {
+  if (text.starts_with(KUtf8Bom)) text.remove_prefix(KUtf8Bom.size());
+  return text;
+}
+
+// True when `text` starts with a UTF-16 byte order mark, of either byte order.
+inline bool StartsWithUtf16Bom(std::string_view text) noexcept {
+  return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+}
+
 inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return LowerAscii(x) == LowerAscii(y);

@@ -20,6 +20,9 @@ public:
   virtual bool Sync(int fd) const;
   // Puts `from` in the place of `to`.
   virtual bool Rename(const std::string& from, const std::string& to) const;
+  // Whether the user running the program may write the existing file `path` itself, as its own
+  // permissions decide (those of its folder aside).
+  virtual bool MayWrite(const std::string& path) const;
 };
 
 // The path that `path` names after following symbolic links in its last component, so that
@@ -29,7 +32,9 @@ std::optional<std::string> FollowLinks(std::string path);
 
 // Replaces the file at `path` (no link) by `bytes`: they go to a new file in the same folder,
 // which is flushed to disk and renamed over `path`. The new file gets `keepMode` (the old
-// file's permission bits), or 0666 less the umask for a file that did not exist. On failure
+// file's permission bits), or 0666 less the umask for a file that did not exist. An existing
+// file (`keepMode` given) that the user may not write is not replaced, although the rename in
+// a writable folder would go around its permissions: that fails. On failure
 // the new file is removed and `path` stays exactly as it was. After a replace, new files of
 // `path` left by writers that were killed on the way (regular files under its temporary-name
 // pattern, unchanged for over an hour) are removed.

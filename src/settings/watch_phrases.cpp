@@ -39,7 +39,7 @@ TWatchPhrases ReadWatchPhrases(const std::string& path) {
   if (read == TFileRead::Missing) return result;
   bool inSection = false;
   for (std::size_t i = 0; i < lines.Count(); ++i) {
-    const std::string_view line = lines.Line(i);
+    const std::string_view line = i == 0 ? WithoutUtf8Bom(lines.Line(i)) : lines.Line(i);
     if (line.empty() || line.front() == ';') continue;
     if (IsHeader(line)) {
       if (inSection) break;

@@ -14,7 +14,8 @@ struct TWatchPhrases {
 
 // The lines of the first section "watching words" (name compared without regard to ASCII
 // letter case, blanks counting) of the settings file at `path`, each line whole and raw, in
-// file order. The file is split into lines as a line buffer splits; empty lines and lines
+// file order. The file is split into lines as a line buffer splits, after a UTF-8 byte order
+// mark at its start, if any; empty lines and lines
 // whose first byte is ';' are skipped; a line whose first byte is '[' and last byte is ']'
 // starts a section named by the bytes between, untrimmed; every other line, with '=' or not,
 // belongs to the current section. An empty path, a missing file or a directory gives no
