@@ -34,8 +34,8 @@ struct TGeometryRead {
 TGeometryRead ReadGeometry(const std::string& iniPath, TGeometry design, TScreenSize primary);
 
 // Stores `geometry` as decimal text in section "env" of the settings file at `iniPath`,
-// changing nothing else (see WriteProfileValues). The message "<iniPath> に書き込めません" on
-// failure, with the old file unchanged.
+// changing nothing else (see WriteProfileValues). On failure the message KCannotWriteMessage
+// naming `iniPath`, with the old file unchanged.
 std::optional<std::string> WriteGeometry(const std::string& iniPath, TGeometry geometry);
 
 }  // namespace quorv

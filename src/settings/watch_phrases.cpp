@@ -4,6 +4,7 @@
 
 #include "settings/ascii_text.h"
 #include "settings/settings_file.h"
+#include "settings/settings_messages.h"
 
 namespace quorv {
 namespace {
@@ -33,7 +34,7 @@ TWatchPhrases ReadWatchPhrases(const std::string& path) {
   TLineSink sink(lines);
   const TFileRead read = ReadWholeFile(path, sink);
   if (read == TFileRead::Unreadable) {
-    result.Error = "ファイル " + path + " は開けません";
+    result.Error = MessageWith(KCannotOpenMessage, path);
     return result;
   }
   if (read == TFileRead::Missing) return result;

@@ -20,7 +20,7 @@ struct TWatchPhrases {
 // starts a section named by the bytes between, untrimmed; every other line, with '=' or not,
 // belongs to the current section. An empty path, a missing file or a directory gives no
 // phrases and no error; a file that cannot be read (a FIFO, socket or device among them,
-// never waited on) gives the message "ファイル <path> は開けません".
+// never waited on) gives the message KCannotOpenMessage naming `path`.
 TWatchPhrases ReadWatchPhrases(const std::string& path);
 
 }  // namespace quorv
