@@ -28,8 +28,10 @@ LOG
 
 (cd / && exec "$work/quorv") &
 session_pids+=($!)
-wait_for "main window shown" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
-main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+caption="^Quorvwatch Ver\\.${version//./\\.} - \$"
+wait_for "main window shown" visible_window "$caption"
+main=$(visible_window "$caption")
 follow_file "$main" "$work/server.log"
 set_watch_words "$main"
 printf '2026-12-14 09:00:21 INFO  backup: 640 MiB written\n' >>"$work/server.log"

@@ -18,11 +18,14 @@
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"
 #include "windows/watch_words_form.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {
 
 constexpr int KPollInterval = 1000;  // ms
+// The caption before the followed file's path; the version is the project's.
+constexpr char KCaptionPrefix[] = "Quorvwatch Ver." QUORV_VERSION " - ";
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
 

@@ -39,9 +39,6 @@ struct TFormFollowSeams {
   std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
 };
 
-// The caption before the followed file's path.
-inline constexpr char KCaptionPrefix[] = "Quorvwatch Ver.2.0.0 - ";
-inline constexpr char KOnlyOneFileMessage[] = "I permit only one file dropped.";
 // Where the main window stands and how big its frame is before any settings are read.
 inline constexpr TGeometry KFormFollowDesign{272, 688, 174, 479};
 

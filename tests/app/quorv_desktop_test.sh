@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs the built quorv ($1) under Xvfb with openbox, as a user would: the stored geometry is
+# Runs the built quorv ($1, of the project's version $2) under Xvfb with openbox, as a user would: the stored geometry is
 # applied to the framed window, a log is followed through File > Open, the phrases are loaded
 # and set, and an appended matching line brings the alert up on top and active. Then the main
 # window is closed through the window manager while the alert is visible: the program must end
 # and write quorv.ini beside itself. A second run stores a maximized window's rectangle.
 set -euo pipefail
 exe=$(realpath "$1")
+caption="^Quorvwatch Ver\\.${2//./\\.} - \$"
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 source "$here/desktop_session.sh"
@@ -21,8 +22,8 @@ printf 'first line\r\nsecond line\r\n' >"$work/app.log"
 (cd / && exec "$work/quorv") &
 quorv=$!
 session_pids+=("$quorv")
-wait_for "main window shown" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
-main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
+wait_for "main window shown" visible_window "$caption"
+main=$(visible_window "$caption")
 wait_for "frame placed" test "$(outer_geometry "$main")" = "120 100 600 300"
 
 follow_file "$main" "$work/app.log"
@@ -46,8 +47,8 @@ fi
 (cd / && exec "$work/quorv") &
 quorv=$!
 session_pids+=("$quorv")
-wait_for "main window shown again" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
-main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
+wait_for "main window shown again" visible_window "$caption"
+main=$(visible_window "$caption")
 wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
 wait_for "maximized" test "$(outer_geometry "$main")" = "0 0 1280 800"
 wmctrl -i -c "$main"

@@ -1,23 +1,27 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "temp_dir.h"
 #include "windows/form_follow.h"
 
 namespace quorv {
 
+// The main window's caption before a file is chosen. The version is the project's.
+inline const QString KCaption = QStringLiteral("Quorvwatch Ver." QUORV_VERSION " - ");
+
 // A temporary folder that plays the executable's folder (so quorv.ini lands there), a main
-// window whose boxes are recorded instead of shown, fixed screens and a fixed clock.
+// window whose boxes are recorded instead of shown, fixed screens and a fixed clock. File names
+// are relative to the folder.
 class TFormFixture {
 public:
   // Called for each box after it is recorded, while it counts as open.
@@ -28,24 +32,22 @@ public:
   TScreens Screens{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 800)};
   QDateTime Now{QDate(2026, 12, 14), QTime(13, 2, 3)};
 
-  QString Path(const QString& name) const { return FDir.filePath(name); }
-  std::string PathBytes(const QString& name) const {
-    return QFile::encodeName(Path(name)).toStdString();
-  }
+  QString Folder() const { return QFile::decodeName(QByteArray::fromStdString(FDir.Path())); }
+  QString Path(const QString& name) const { return QFile::decodeName(PathBytes(name).c_str()); }
+  std::string PathBytes(const QString& name) const { return FDir.File(NameOf(name)); }
   QString IniPath() const { return Path(QStringLiteral("quorv.ini")); }
 
-  static bool Write(const QString& path, const QByteArray& bytes,
-                    QIODevice::OpenMode mode = QIODevice::WriteOnly) {
-    QFile file(path);
-    return file.open(mode) && file.write(bytes) == bytes.size();
+  void Write(const QString& name, const QByteArray& bytes) const {
+    FDir.Write(NameOf(name), BytesOf(bytes));
   }
-  static bool Append(const QString& path, const QByteArray& bytes) {
-    return Write(path, bytes, QIODevice::Append);
+  void Append(const QString& name, const QByteArray& bytes) const {
+    FDir.Append(NameOf(name), BytesOf(bytes));
   }
-  static QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  QByteArray Read(const QString& name) const {
+    return QByteArray::fromStdString(FDir.Read(NameOf(name)));
   }
+  void WriteIni(const QByteArray& bytes) const { Write(QStringLiteral("quorv.ini"), bytes); }
+  QByteArray ReadIni() const { return Read(QStringLiteral("quorv.ini")); }
 
   // Creates the main window (and with it the hidden watch-words window).
   TFormFollow& Create() {
@@ -63,7 +65,12 @@ public:
   }
 
 private:
-  QTemporaryDir FDir;
+  static std::string NameOf(const QString& name) { return QFile::encodeName(name).toStdString(); }
+  static std::string_view BytesOf(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+  }
+
+  TTempDir FDir;
   std::unique_ptr<TFormFollow> FForm;
 };
 

@@ -79,15 +79,21 @@ private slots:
     QTest::newRow("other host") << QList<QUrl>{QUrl(QStringLiteral("file://server/a"))} << TPaths{};
     QTest::newRow("web link") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.log"))}
                               << TPaths{};
-    QTest::newRow("no URLs") << QList<QUrl>{} << TPaths{};
   }
   void DropPaths() {
     QFETCH(QList<QUrl>, urls);
     QFETCH(TPaths, paths);
     QMimeData data;
-    if (!urls.isEmpty()) data.setUrls(urls);
+    data.setUrls(urls);
     data.setText(QStringLiteral("text"));
     QVERIFY(LocalDropPaths(data) == paths);
+  }
+
+  // Dropped text without URLs is no drop of files.
+  void TextIsNoDrop() {
+    QMimeData data;
+    data.setText(QStringLiteral("/var/log/app.log"));
+    QVERIFY(!LocalDropPaths(data));
   }
 };
 
