@@ -17,6 +17,6 @@ struct TIntConversion {
 // number after "$", "x", "X", "0x" or "0X" of at most eight significant digits, values from
 // 80000000 up becoming negative. Anything else, an empty text and a trailing blank included,
 // fails with KNotAnIntegerMessage naming the text untrimmed.
-TIntConversion ConvertToInt(std::string_view text);
+[[nodiscard]] TIntConversion ConvertToInt(std::string_view text);
 
 }  // namespace quorv

@@ -42,7 +42,7 @@ struct TProfileKeyPlace {
   std::string_view Value;            // its value as the rules above give it
 };
 
-TProfileKeyPlace FindProfileKey(std::string_view text, std::string_view section,
-                                std::string_view key);
+[[nodiscard]] TProfileKeyPlace FindProfileKey(std::string_view text, std::string_view section,
+                                              std::string_view key);
 
 }  // namespace quorv

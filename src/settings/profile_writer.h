@@ -24,8 +24,8 @@ struct TProfileValue {
 // New lines end as the text's first line does (LF when it has no line end), except that a
 // line added right before an LF ends in CR LF rather than a lone CR, which would join that LF
 // and so swallow the empty line it ends. Every other byte is kept as it stands.
-std::string SetProfileValues(std::string_view text, std::string_view section,
-                             std::span<const TProfileValue> values);
+[[nodiscard]] std::string SetProfileValues(std::string_view text, std::string_view section,
+                                           std::span<const TProfileValue> values);
 
 // Sets `values` in `section` of the settings file at `iniPath` as SetProfileValues does. The
 // file is replaced atomically (see ReplaceFileAtomically) and keeps its permission bits; a
@@ -34,8 +34,8 @@ std::string SetProfileValues(std::string_view text, std::string_view section,
 // never written into (its lines are not 8-bit text), nor is a file that the user running the
 // program may not write (see ReplaceFileAtomically). False on failure, with the old file
 // unchanged.
-bool WriteProfileValues(const std::string& iniPath, std::string_view section,
-                        std::span<const TProfileValue> values,
-                        const TReplaceOps& ops = TReplaceOps());
+[[nodiscard]] bool WriteProfileValues(const std::string& iniPath, std::string_view section,
+                                      std::span<const TProfileValue> values,
+                                      const TReplaceOps& ops = TReplaceOps());
 
 }  // namespace quorv

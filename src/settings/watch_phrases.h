@@ -21,6 +21,6 @@ struct TWatchPhrases {
 // belongs to the current section. An empty path, a missing file or a directory gives no
 // phrases and no error; a file that cannot be read (a FIFO, socket or device among them,
 // never waited on) gives the message KCannotOpenMessage naming `path`.
-TWatchPhrases ReadWatchPhrases(const std::string& path);
+[[nodiscard]] TWatchPhrases ReadWatchPhrases(const std::string& path);
 
 }  // namespace quorv

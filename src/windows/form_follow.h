@@ -107,6 +107,6 @@ private:
 };
 
 // The file-system paths of a drop, or nullopt unless it carries only local files or folders.
-std::optional<std::vector<std::string>> LocalDropPaths(const QMimeData& data);
+[[nodiscard]] std::optional<std::vector<std::string>> LocalDropPaths(const QMimeData& data);
 
 }  // namespace quorv

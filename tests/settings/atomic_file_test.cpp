@@ -31,7 +31,7 @@ public:
   bool Write(int fd, std::string_view bytes) const override {
     // A failing write has already put part of the bytes into the new file.
     if (FStep != TStep::Write) return TReplaceOps::Write(fd, bytes);
-    TReplaceOps::Write(fd, bytes.substr(0, bytes.size() / 2));
+    EXPECT_TRUE(TReplaceOps::Write(fd, bytes.substr(0, bytes.size() / 2)));
     return false;
   }
   bool Sync(int fd) const override { return FStep != TStep::Sync && TReplaceOps::Sync(fd); }
