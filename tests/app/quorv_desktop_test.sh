@@ -16,7 +16,8 @@ export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 
 start_session "$work"
 cp "$exe" "$work/quorv"
-printf '[env]\r\nTop=100\r\nLeft=120\r\nHeight=300\r\nWidth=600\r\n[watching words]\r\nERROR\r\n' >"$work/quorv.ini"
+ini=$'[env]\r\nTop=100\r\nLeft=120\r\nHeight=300\r\nWidth=600\r\n[watching words]\r\nERROR\r\n'
+printf '%s' "$ini" >"$work/quorv.ini"
 printf 'first line\r\nsecond line\r\n' >"$work/app.log"
 
 (cd / && exec "$work/quorv") &
@@ -37,8 +38,7 @@ wait_for "alert active" test "$(xdotool getactivewindow)" = "$alert"
 wmctrl -i -c "$main"
 wait_for "program ended" sh -c "! kill -0 $quorv"
 wait "$quorv" || { echo "FAIL: quorv exited with status $?" >&2; exit 1; }
-if ! printf '[env]\r\nTop=100\r\nLeft=120\r\nHeight=300\r\nWidth=600\r\n[watching words]\r\nERROR\r\n' |
-  cmp -s - "$work/quorv.ini"; then
+if ! printf '%s' "$ini" | cmp -s - "$work/quorv.ini"; then
   echo "FAIL: quorv.ini after close:" >&2
   cat -A "$work/quorv.ini" >&2
   exit 1
