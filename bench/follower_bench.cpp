@@ -21,6 +21,7 @@
 
 #include "follower/follower.h"
 #include "null_follower_window.h"
+#include "workers.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ void AppendTo(const std::string& path, const std::string& bytes) {
 int Load(const std::string& file) {
   TNullFollowerWindow window;
   TPosixFileSystem files;
-  TFollower follower(window, files);
+  TInlineWorker worker;
+  TFollower follower(window, files, worker);
   const auto start = TClock::now();
   follower.OpenFile(file);
   const double seconds = SecondsSince(start);
@@ -65,7 +67,8 @@ int Poll(const std::string& file) {
   std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
   TNullFollowerWindow window;
   TPosixFileSystem files;
-  TFollower follower(window, files);
+  TInlineWorker worker;
+  TFollower follower(window, files, worker);
   follower.OpenFile(copy);
   std::string kib;
   while (kib.size() < 1024)
@@ -97,7 +100,8 @@ int Match(const std::string& file, const std::string& phrasesPath) {
   std::ofstream(followed, std::ios::binary | std::ios::trunc).close();
   TNullFollowerWindow window;
   TPosixFileSystem files;
-  TFollower follower(window, files);
+  TInlineWorker worker;
+  TFollower follower(window, files, worker);
   follower.SetWatchWords(phrases);
   follower.OpenFile(followed);
   std::filesystem::copy_file(file, followed, std::filesystem::copy_options::overwrite_existing);
@@ -109,7 +113,11 @@ int Match(const std::string& file, const std::string& phrasesPath) {
   std::filesystem::remove(followed);
   ReportMessages(window);
 
-  const TLineBuffer& lines = follower.Lines();
+  std::ifstream logFile(file, std::ios::binary);
+  std::stringstream logText;
+  logText << logFile.rdbuf();
+  TLineBuffer lines;
+  lines.Split(logText.str());
   const TPhraseMatcher matcher(phrases);
   TLineScanner scanner(matcher);
   std::vector<std::uint32_t> found;

@@ -38,6 +38,15 @@ public:
     }
   }
 
+  std::uint64_t DataFrom(std::uint64_t offset) const override {
+    const off_t data = ::lseek(FFd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) return static_cast<std::uint64_t>(data);
+    // ENXIO: a hole reaches the end of the file, or the file ends before `offset`.
+    struct stat st {};
+    if (errno != ENXIO || ::fstat(FFd, &st) != 0) return offset;
+    return std::max(offset, static_cast<std::uint64_t>(st.st_size));
+  }
+
 private:
   int FFd;
 };
@@ -73,6 +82,13 @@ std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from, std::ui
   TRangeRead result;
   std::uint64_t at = from;
   while (at < to) {
+    if (const std::uint64_t data = std::min(file.DataFrom(at), to); data > at) {
+      // A hole: its bytes read as zeros, so none need reading.
+      sink.Zeros(data - at);
+      result.Arrived += data - at;
+      at = data;
+      continue;
+    }
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, piece));
     const std::span<char> room = sink.Room(want);
     const std::optional<std::size_t> got = file.ReadAt(at, room);
@@ -86,6 +102,16 @@ std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from, std::ui
     }
   }
   return result;
+}
+
+void TByteSink::Zeros(std::uint64_t count) {
+  while (count > 0) {
+    const std::span<char> room =
+        Room(static_cast<std::size_t>(std::min<std::uint64_t>(count, std::size_t{1} << 20)));
+    std::fill(room.begin(), room.end(), '\0');
+    Take(room.size());
+    count -= room.size();
+  }
 }
 
 std::string ExecutablePath() {

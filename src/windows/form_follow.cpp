@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QUrl>
 
 #include "settings/ini_path.h"
@@ -15,6 +16,7 @@
 #include "windows/app_title.h"
 #include "windows/design_fonts.h"
 #include "windows/display_text.h"
+#include "windows/load_progress.h"
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"
 #include "windows/watch_words_form.h"
@@ -28,6 +30,13 @@ constexpr int KPollInterval = 1000;  // ms
 constexpr char KCaptionPrefix[] = "Quorvwatch Ver." QUORV_VERSION " - ";
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
+
+// A worker whose news reaches the follower through `window`'s event loop.
+std::unique_ptr<TWorker> MakeThreadWorker(QObject& window) {
+  return std::make_unique<TThreadWorker>([&window](std::function<void()> news) {
+    QMetaObject::invokeMethod(&window, std::move(news), Qt::QueuedConnection);
+  });
+}
 
 std::optional<std::string> LocalPath(const QUrl& url) {
   if (!url.isLocalFile()) return std::nullopt;
@@ -57,7 +66,8 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
     : FSeams(std::move(seams)),
       FBoxes(ApplicationTitle(FSeams.ExecutablePath), FSeams.ShowBox),
       ui(std::make_unique<Ui::FormFollow>()),
-      FFollower(*this, FFiles) {
+      FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
+      FFollower(*this, FFiles, *FWorker) {
   ui->setupUi(this);
   AddFontFallbacks(*this);
   FTimerWatch.setInterval(KPollInterval);
@@ -141,7 +151,17 @@ void TFormFollow::UpdateCaption() {
 
 void TFormFollow::ShowMessage(std::string_view text) { FBoxes.ShowMessage(this, Decoded(text)); }
 
-void TFormFollow::RaiseAlert() { FWatchWordsForm->RaiseAlert(FSeams.Now()); }
+void TFormFollow::RaiseAlert(const TAlert&) { FWatchWordsForm->RaiseAlert(FSeams.Now()); }
+
+void TFormFollow::StatusChanged() {
+  QStatusBar* status = statusBar();
+  if (FFollower.State() != TFollowState::Loading) {
+    status->hide();
+    return;
+  }
+  status->showMessage(LoadProgressText(FFollower.Progress()));
+  status->show();
+}
 
 void TFormFollow::TimerWatchTimer() {
   if (FBoxes.Open()) return;

@@ -21,7 +21,8 @@ public:
   void SetTimerEnabled(bool) override {}
   void UpdateCaption() override {}
   void ShowMessage(std::string_view text) override { Messages.emplace_back(text); }
-  void RaiseAlert() override { ++Alerts; }
+  void RaiseAlert(const TAlert&) override { ++Alerts; }
+  void StatusChanged() override {}
 
   std::shared_ptr<const TLineSource> Shown;
   std::vector<std::string> Messages;

@@ -151,7 +151,7 @@ private slots:
     TFormFixture fixture;
     TFormFollow& main = fixture.Create();
     fixture.WriteIni(KSettings);
-    main.RaiseAlert();
+    main.RaiseAlert(TAlert{});
     main.WatchWordsForm().MenuLoadIniClick();
     QCOMPARE(ShownItems(main.WatchWordsForm()), QStringList());
     QCOMPARE(fixture.Boxes.size(), std::size_t{0});
