@@ -28,10 +28,9 @@ LOG
 
 (cd / && exec "$work/quorv") &
 session_pids+=($!)
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
-caption="^Quorvwatch Ver\\.${version//./\\.} - \$"
-wait_for "main window shown" visible_window "$caption"
-main=$(visible_window "$caption")
+quorv_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+wait_for "main window shown" visible_window "$(main_caption)"
+main=$(visible_window "$(main_caption)")
 follow_file "$main" "$work/server.log"
 set_watch_words "$main"
 printf '2026-12-14 09:00:21 INFO  backup: 640 MiB written\n' >>"$work/server.log"

@@ -4,22 +4,29 @@
 #
 #   bash tools/setup.sh USE...
 #
-#   run          build and run the program (tools/run.sh); every other use needs these too
+#   run          build and run the program (tools/run.sh), with Qt's own translations; every
+#                other use needs these too
 #   test         the tests (tools/test.sh, which also fuzzes): GoogleTest, the format check,
-#                a virtual display with a window manager for the desktop test, logrotate
+#                a virtual display with a window manager for the desktop tests, logrotate,
+#                the accessibility bus and its Python client, and what builds and checks the
+#                Debian package
 #   fuzz         the fuzz targets (tools/fuzz.sh): clang and its libFuzzer runtime
 #   bench        the benchmarks (tools/bench.sh): the standard tools they are set against, and
 #                python3 for the generated logs
 #   screenshots  the README's screenshots (tools/screenshots.sh): a virtual display with a window
 #                manager, and ImageMagick to capture it
+#   package      the Debian package (cpack -G DEB): dpkg-shlibdeps for its dependencies
 set -euo pipefail
 
 declare -A uses=(
-  [run]="g++ cmake ninja-build qt6-base-dev fonts-ipafont-gothic"
-  [test]="libgtest-dev clang-format xvfb openbox wmctrl xdotool x11-utils logrotate"
+  [run]="g++ cmake ninja-build qt6-base-dev fonts-ipafont-gothic qt6-translations-l10n"
+  [test]="libgtest-dev clang-format xvfb openbox wmctrl xdotool x11-utils logrotate
+          dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi
+          dpkg-dev lintian desktop-file-utils appstream man-db"
   [fuzz]="clang libclang-rt-14-dev"
   [bench]="ripgrep bc python3"
   [screenshots]="xvfb openbox wmctrl xdotool x11-utils imagemagick"
+  [package]="dpkg-dev"
 )
 
 if (($# == 0)); then

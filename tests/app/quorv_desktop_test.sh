@@ -6,7 +6,7 @@
 # and write quorv.ini beside itself. A second run stores a maximized window's rectangle.
 set -euo pipefail
 exe=$(realpath "$1")
-caption="^Quorvwatch Ver\\.${2//./\\.} - \$"
+quorv_version=$2
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 source "$here/desktop_session.sh"
@@ -23,8 +23,8 @@ printf 'first line\r\nsecond line\r\n' >"$work/app.log"
 (cd / && exec "$work/quorv") &
 quorv=$!
 session_pids+=("$quorv")
-wait_for "main window shown" visible_window "$caption"
-main=$(visible_window "$caption")
+wait_for "main window shown" visible_window "$(main_caption)"
+main=$(visible_window "$(main_caption)")
 wait_for "frame placed" test "$(outer_geometry "$main")" = "120 100 600 300"
 
 follow_file "$main" "$work/app.log"
@@ -47,8 +47,8 @@ fi
 (cd / && exec "$work/quorv") &
 quorv=$!
 session_pids+=("$quorv")
-wait_for "main window shown again" visible_window "$caption"
-main=$(visible_window "$caption")
+wait_for "main window shown again" visible_window "$(main_caption)"
+main=$(visible_window "$(main_caption)")
 wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
 wait_for "maximized" test "$(outer_geometry "$main")" = "0 0 1280 800"
 wmctrl -i -c "$main"

@@ -37,6 +37,14 @@ public:
   QString Path(const QString& name) const { return QFile::decodeName(PathBytes(name).c_str()); }
   std::string PathBytes(const QString& name) const { return FDir.File(NameOf(name)); }
   QString IniPath() const { return Path(QStringLiteral("quorv.ini")); }
+  // The user's own settings file, where the window writes when the fixture's folder is not
+  // to be written (see Locate).
+  QString UserIniPath() const { return Path(QStringLiteral("config/quorv/quorv.ini")); }
+  // The settings location the window chooses: by default the real rule, with the user's own
+  // file in the fixture's folder.
+  std::function<TSettingsLocation(std::string_view)> Locate = [this](std::string_view exe) {
+    return LocateSettings(exe, PathBytes(QStringLiteral("config/quorv/quorv.ini")));
+  };
 
   void Write(const QString& name, const QByteArray& bytes) const {
     FDir.Write(NameOf(name), BytesOf(bytes));
@@ -55,6 +63,7 @@ public:
     TFormFollowSeams seams;
     seams.ExecutablePath = PathBytes(QStringLiteral("quorv"));
     seams.RunOpenDialog = [this](QFileDialog& dialog) { return OnDialog(dialog); };
+    seams.LocateSettings = [this](std::string_view exe) { return Locate(exe); };
     seams.ShowBox = [this](QWidget*, const TBox& box) {
       Boxes.push_back(box);
       if (OnBox) OnBox(box);
