@@ -32,6 +32,9 @@ public:
   std::vector<TBox> Boxes;
   TScreens Screens{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 800)};
   QDateTime Now{QDate(2026, 12, 14), QTime(13, 2, 3)};
+  // Reads run on the program's own worker thread, their news posted to the event loop;
+  // otherwise within the call that starts them.
+  bool RealWorker = false;
 
   QString Folder() const { return QFile::decodeName(QByteArray::fromStdString(FDir.Path())); }
   QString Path(const QString& name) const { return QFile::decodeName(PathBytes(name).c_str()); }
@@ -70,7 +73,7 @@ public:
     };
     seams.Screens = [this] { return Screens; };
     seams.Now = [this] { return Now; };
-    seams.MakeWorker = [] { return std::make_unique<TInlineWorker>(); };
+    if (!RealWorker) seams.MakeWorker = [] { return std::make_unique<TInlineWorker>(); };
     FForm = std::make_unique<TFormFollow>(std::move(seams));
     return *FForm;
   }
