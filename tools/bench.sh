@@ -4,8 +4,8 @@
 # in the same script, as a ratio. Absolute times on shared machines are noise; ratios are not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORV_BENCH=ON > /dev/null
+bash tools/setup.sh bench
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORV_BENCH=ON -DQUORV_TESTS=OFF > /dev/null
 cmake --build build-bench -j "$(nproc)"
 
 data=${QUORV_BENCH_DIR:-/tmp/quorv-bench}

@@ -1,23 +1,49 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing Quorvwatch need, only
-# those that are missing. Run as root or through sudo.
+# Installs the Debian 12 packages that the named uses of Quorvwatch need, only those that are
+# missing. Run as root or through sudo.
+#
+#   bash tools/setup.sh USE...
+#
+#   run          build and run the program (tools/run.sh), with Qt's own translations; every
+#                other use needs these too
+#   test         the tests (tools/test.sh, which also fuzzes): GoogleTest, the format check,
+#                a virtual display with a window manager for the desktop tests, logrotate,
+#                the accessibility bus and its Python client, and what builds and checks the
+#                Debian package
+#   fuzz         the fuzz targets (tools/fuzz.sh): clang and its libFuzzer runtime
+#   bench        the benchmarks (tools/bench.sh): the standard tools they are set against, and
+#                python3 for the generated logs
+#   screenshots  the README's screenshots (tools/screenshots.sh): a virtual display with a window
+#                manager, and ImageMagick to capture it
+#   package      the Debian package (cpack -G DEB): dpkg-shlibdeps for its dependencies
 set -euo pipefail
 
-packages=(
-  build-essential cmake ninja-build pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-ipafont-gothic
-  xvfb openbox wmctrl xdotool x11-utils imagemagick
-  clang clang-format libclang-rt-14-dev
-  logrotate ripgrep hyperfine python3 bc
-  qt6-translations-l10n
-  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
-  dpkg-dev lintian desktop-file-utils appstream man-db
+declare -A uses=(
+  [run]="g++ cmake ninja-build qt6-base-dev fonts-ipafont-gothic qt6-translations-l10n"
+  [test]="libgtest-dev clang-format xvfb openbox wmctrl xdotool x11-utils logrotate
+          dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi
+          dpkg-dev lintian desktop-file-utils appstream man-db"
+  [fuzz]="clang libclang-rt-14-dev"
+  [bench]="ripgrep bc python3"
+  [screenshots]="xvfb openbox wmctrl xdotool x11-utils imagemagick"
+  [package]="dpkg-dev"
 )
 
+if (($# == 0)); then
+  echo "usage: bash tools/setup.sh USE... (uses: ${!uses[*]})" >&2
+  exit 2
+fi
+packages=(${uses[run]})
+for use in "$@"; do
+  if [ -z "${uses[$use]+set}" ]; then
+    echo "setup.sh: unknown use '$use' (uses: ${!uses[*]})" >&2
+    exit 2
+  fi
+  packages+=(${uses[$use]})
+done
+
 missing=()
-for p in "${packages[@]}"; do
+for p in $(printf '%s\n' "${packages[@]}" | sort -u); do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if ((${#missing[@]})); then

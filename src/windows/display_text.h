@@ -11,10 +11,10 @@ namespace quorv {
 // character, a lead byte without a valid trail and a pair that CP932 leaves undefined each show
 // as U+FFFD, so no byte vanishes without a mark. The result never holds more UTF-16 code units
 // than `bytes` holds bytes.
-QString DecodeForDisplay(std::string_view bytes);
+[[nodiscard]] QString DecodeForDisplay(std::string_view bytes);
 
 // The same decoding written at `out`, which must have room for bytes.size() code units; returns
 // the end of what was written.
-QChar* DecodeForDisplay(std::string_view bytes, QChar* out);
+[[nodiscard]] QChar* DecodeForDisplay(std::string_view bytes, QChar* out);
 
 }  // namespace quorv

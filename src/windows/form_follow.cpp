@@ -13,6 +13,7 @@
 
 #include "settings/geometry.h"
 #include "settings/ini_path.h"
+#include "settings/settings_messages.h"
 #include "ui_form_follow.h"
 #include "windows/app_title.h"
 #include "windows/design_fonts.h"
@@ -21,11 +22,14 @@
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"
 #include "windows/watch_words_form.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {
 
 constexpr int KPollInterval = 1000;  // ms
+// The caption before the followed file's path; the version is the project's.
+constexpr char KCaptionPrefix[] = "Quorvwatch Ver." QUORV_VERSION " - ";
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
 
@@ -124,7 +128,7 @@ void TFormFollow::FormClose() {
   // A window that cannot be closed would trap the user: a failed write is only reported.
   const std::optional<std::string> error =
       PrepareSettingsWrite(FSettings) ? WriteGeometry(FSettings.Path, StoredGeometry(*this))
-                                      : CannotWriteMessage(FSettings.Path);
+                                      : MessageWith(KCannotWriteMessage, FSettings.Path);
   if (error) FBoxes.ShowError(this, Decoded(*error));
 }
 

@@ -48,9 +48,6 @@ struct TFormFollowSeams {
   std::function<std::unique_ptr<TWorker>()> MakeWorker;
 };
 
-// The caption before the followed file's path.
-inline constexpr char KCaptionPrefix[] = "Quorvwatch Ver.2.0.0 - ";
-inline constexpr char KOnlyOneFileMessage[] = "I permit only one file dropped.";
 // Where the main window stands and how big its frame is before any settings are read.
 inline constexpr TGeometry KFormFollowDesign{272, 688, 174, 479};
 
@@ -125,6 +122,6 @@ private:
 };
 
 // The file-system paths of a drop, or nullopt unless it carries only local files or folders.
-std::optional<std::vector<std::string>> LocalDropPaths(const QMimeData& data);
+[[nodiscard]] std::optional<std::vector<std::string>> LocalDropPaths(const QMimeData& data);
 
 }  // namespace quorv

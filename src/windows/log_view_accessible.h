@@ -32,7 +32,7 @@ struct TExposedText {
 };
 
 // What `view` exposes now. Costs the exposed lines.
-TExposedText ExposedText(const TLogView& view);
+[[nodiscard]] TExposedText ExposedText(const TLogView& view);
 
 // One notification for assistive technology.
 struct TAnnouncement {

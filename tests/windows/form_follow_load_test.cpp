@@ -3,7 +3,8 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include <fstream>
+#include <algorithm>
+#include <string>
 
 #include "form_fixture.h"
 #include "windows/log_view.h"
@@ -18,18 +19,17 @@ private slots:
     TFormFixture fixture;
     fixture.RealWorker = true;
     TFormFollow& form = fixture.Create();
-    const QString path = fixture.Path(QStringLiteral("big.log"));
     std::string text;
     for (int i = 0; text.size() < (std::size_t{24} << 20); ++i) {
       text += "line " + std::to_string(i) + " of a log long enough to take several reads\n";
     }
-    std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << text;
+    fixture.Write(QStringLiteral("big.log"), QByteArray::fromStdString(text));
     bool progressShown = false;
     connect(form.statusBar(), &QStatusBar::messageChanged, this, [&](const QString& message) {
       if (message.startsWith(QStringLiteral("Loading"))) progressShown = true;
     });
 
-    form.Follower().OpenFile(QFile::encodeName(path).toStdString());
+    form.Follower().OpenFile(fixture.PathBytes(QStringLiteral("big.log")));
     QCOMPARE(form.Follower().State(), TFollowState::Loading);  // the call did not wait
     QTRY_COMPARE_WITH_TIMEOUT(form.Follower().State(), TFollowState::Following, 30000);
     QVERIFY(progressShown);

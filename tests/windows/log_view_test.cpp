@@ -100,11 +100,9 @@ private slots:
     view.SetLines(buffer);
     view.ScrollToEnd();
     view.grab();
-    if (!appended.isEmpty()) {
-      const TLineBuffer::TContinued changed = buffer->Continue(
-          std::string_view(appended.constData(), static_cast<std::size_t>(appended.size())));
-      view.LinesChanged(changed.FirstChanged);
-    }
+    const TLineBuffer::TContinued changed = buffer->Continue(
+        std::string_view(appended.constData(), static_cast<std::size_t>(appended.size())));
+    view.LinesChanged(changed.FirstChanged);
     view.SelectAll();
     QCOMPARE(view.SelectedText(), text);
     QGuiApplication::clipboard()->clear();
