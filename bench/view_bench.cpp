@@ -4,10 +4,17 @@
 //   append: LinesChanged for 1 KiB of lines + ScrollToEnd + repaint   (target <= 1.5)
 //   memory: what the view adds on top of the large buffer / file size (target <= 5%)
 //   copy:   a selection of a million lines, against QString::fromUtf8 of the same text
+// and, on a line of 50 MiB against one of 100 bytes in the middle of a small log, the longest
+// the user interface is held by caret moves, a click, a drag, Shift+End, scrolling, a repaint
+// and an idle second (target: ratio <= 2, and nothing over 50 ms).
 //
 // usage: view_bench SMALL_LOG LARGE_LOG   (made by bench/make_log.py, e.g. 1M and 1G)
 
 #include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
 #include <QWindow>
 
 #include <algorithm>
@@ -16,8 +23,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/file_access.h"
@@ -126,6 +135,103 @@ void TimeAppend(TSubject& subject) {
   subject.Append.push_back(Seconds(TClock::now() - start));
 }
 
+// The longest the user interface is held by each step on a line of `lineBytes` bytes, shown
+// among short lines: the step's events and the repaint they ask for.
+struct TLongLineRun {
+  std::vector<std::pair<const char*, double>> Steps;  // longest of the rounds, in seconds
+  double FirstShow = 0;                               // measuring the line when it first shows
+};
+
+constexpr int KLongLineRounds = 5;
+constexpr int KShortLines = 20;
+
+std::shared_ptr<TLineBuffer> LogAroundLine(std::size_t lineBytes) {
+  std::string text;
+  for (int i = 0; i < KShortLines; ++i) text += "short line " + std::to_string(i) + "\n";
+  std::string line;
+  while (line.size() < lineBytes) {
+    line +=
+        "{\"id\": 12345, \"payload\": \"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=\", "
+        "\"note\": \"\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c\"}, ";
+  }
+  line.resize(lineBytes);
+  text += line + "\n";
+  for (int i = 0; i < KShortLines; ++i) text += "after " + std::to_string(i) + "\n";
+  auto buffer = std::make_shared<TLineBuffer>();
+  buffer->Continue(text);
+  return buffer;
+}
+
+TLongLineRun TimeLongLine(std::size_t lineBytes) {
+  quorv::TLogView view;
+  view.resize(800, 600);
+  view.show();
+  view.activateWindow();
+  view.setFocus();
+  while (!view.windowHandle()->isExposed()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  QWidget* port = view.viewport();
+  TLongLineRun run;
+  const std::shared_ptr<TLineBuffer> buffer = LogAroundLine(lineBytes);
+  view.SetLines(buffer);
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+  for (int i = 0; i < KShortLines - 1; ++i) QTest::keyClick(&view, Qt::Key_Down);
+  port->repaint();
+  TClock::time_point start = TClock::now();
+  QTest::keyClick(&view, Qt::Key_Down);  // onto the line: it is measured
+  port->repaint();
+  run.FirstShow = Seconds(TClock::now() - start);
+
+  const auto y = [&] {
+    return static_cast<int>(static_cast<std::size_t>(KShortLines) - view.FirstVisibleLine()) *
+               QFontMetrics(view.font()).lineSpacing() +
+           4;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"Right", [&] { QTest::keyClick(&view, Qt::Key_Right); }},
+      {"Ctrl+Right", [&] { QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier); }},
+      {"End", [&] { QTest::keyClick(&view, Qt::Key_End); }},
+      {"Left", [&] { QTest::keyClick(&view, Qt::Key_Left); }},
+      {"Down", [&] { QTest::keyClick(&view, Qt::Key_Down); }},
+      {"Up", [&] { QTest::keyClick(&view, Qt::Key_Up); }},
+      {"Home", [&] { QTest::keyClick(&view, Qt::Key_Home); }},
+      {"click", [&] { QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(300, y())); }},
+      {"drag: press", [&] { QTest::mousePress(port, Qt::LeftButton, {}, QPoint(40, y())); }},
+      {"drag: move", [&] { QTest::mouseMove(port, QPoint(500, y())); }},
+      {"drag: release", [&] { QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(500, y())); }},
+      {"Shift+End", [&] { QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier); }},
+      {"scroll right", [&] { view.horizontalScrollBar()->setValue(1000000); }},
+      {"Shift+Home", [&] { QTest::keyClick(&view, Qt::Key_Home, Qt::ShiftModifier); }},
+      {"repaint", [] {}},
+  };
+  std::vector<double> longest(steps.size() + 1, 0);
+  for (int round = 0; round < KLongLineRounds; ++round) {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      start = TClock::now();
+      steps[i].second();
+      port->repaint();
+      longest[i] = std::max(longest[i], Seconds(TClock::now() - start));
+    }
+    // An idle second: the longest the event loop is held, the caret blink included.
+    const TClock::time_point idleEnd = TClock::now() + std::chrono::seconds(1);
+    while (TClock::now() < idleEnd) {
+      start = TClock::now();
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+      longest.back() = std::max(longest.back(), Seconds(TClock::now() - start));
+    }
+  }
+  for (std::size_t i = 0; i < steps.size(); ++i) run.Steps.emplace_back(steps[i].first, longest[i]);
+  run.Steps.emplace_back("idle second", longest.back());
+  return run;
+}
+
+double Longest(const TLongLineRun& run) {
+  double longest = 0;
+  for (const auto& step : run.Steps) longest = std::max(longest, step.second);
+  return longest;
+}
+
 void PrintRatio(const char* what, double ratio, double target) {
   std::printf("%-46s %8.2f   (target <= %.2f) %s\n", what, ratio, target,
               ratio <= target ? "ok" : "MISSED");
@@ -199,5 +305,42 @@ int main(int argc, char** argv) {
       million->Count(), static_cast<long long>(copied), copy * 1e3, static_cast<long long>(decoded),
       baseline * 1e3);
   std::printf("%-46s %8.2f\n", "copy, view / QString::fromUtf8", copy / baseline);
+
+  // The same selection put on the clipboard in steps between events: how long until it is
+  // there, and the longest the user interface is held meanwhile.
+  QSignalSpy copied(&view, &quorv::TLogView::CopyDone);
+  start = TClock::now();
+  TClock::time_point last = start;
+  double held = 0;
+  view.CopySelection();
+  held = Seconds(TClock::now() - last);
+  while (view.Copying()) {
+    last = TClock::now();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    held = std::max(held, Seconds(TClock::now() - last));
+  }
+  std::printf(
+      "  Ctrl+C of the same lines in steps: on the clipboard after %.0f ms, %lld code "
+      "units; longest hold of the window %.1f ms\n",
+      Seconds(TClock::now() - start) * 1e3,
+      static_cast<long long>(QGuiApplication::clipboard()->text().size()), held * 1e3);
+  atSmall.View.reset();
+  atLarge.View.reset();
+
+  const TLongLineRun hugeLine = TimeLongLine(std::size_t{50} << 20);
+  const TLongLineRun shortLine = TimeLongLine(100);
+  std::printf(
+      "long line: the longest hold of the window per step, of %d rounds, on a line of "
+      "50 MiB / of 100 bytes\n",
+      KLongLineRounds);
+  for (std::size_t i = 0; i < hugeLine.Steps.size(); ++i) {
+    std::printf("  %-14s %8.3f ms / %8.3f ms\n", hugeLine.Steps[i].first,
+                hugeLine.Steps[i].second * 1e3, shortLine.Steps[i].second * 1e3);
+  }
+  std::printf("  first showing of the line (measured once): %.1f ms / %.3f ms\n",
+              hugeLine.FirstShow * 1e3, shortLine.FirstShow * 1e3);
+  PrintRatio("longest hold, 50 MiB line / 100-byte line", Longest(hugeLine) / Longest(shortLine),
+             2.0);
+  PrintRatio("longest hold on the 50 MiB line, ms", Longest(hugeLine) * 1e3, 50.0);
   return 0;
 }
