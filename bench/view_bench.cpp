@@ -13,7 +13,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QScrollBar>
-#include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
 
@@ -23,9 +22,10 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -135,15 +135,26 @@ void TimeAppend(TSubject& subject) {
   subject.Append.push_back(Seconds(TClock::now() - start));
 }
 
-// The longest the user interface is held by each step on a line of `lineBytes` bytes, shown
-// among short lines: the step's events and the repaint they ask for.
-struct TLongLineRun {
-  std::vector<std::pair<const char*, double>> Steps;  // longest of the rounds, in seconds
-  double FirstShow = 0;                               // measuring the line when it first shows
-};
-
-constexpr int KLongLineRounds = 5;
+// How long the user interface is held by each step on a long line shown among short lines:
+// the step's events and the repaint they ask for. Each subject has a view of its own, and the
+// rounds take them in turn, so that a hold caused by the machine's load falls on one round of
+// one subject and not on the median.
+constexpr int KLongLineRounds = 7;
 constexpr int KShortLines = 20;
+
+const char* const KSteps[] = {"Right",        "Ctrl+Right", "End",           "Left",
+                              "Down",         "Up",         "Home",          "click",
+                              "drag: press",  "drag: move", "drag: release", "Shift+End",
+                              "scroll right", "Shift+Home", "repaint",       "idle second"};
+constexpr std::size_t KStepCount = std::size(KSteps);
+
+struct TLongLine {
+  std::size_t Bytes = 0;
+  std::unique_ptr<quorv::TLogView> View;
+  double FirstShow = 0;  // SetLines, Ctrl+Home and the first paint: the line is measured
+  std::vector<std::vector<double>> Holds = std::vector<std::vector<double>>(KStepCount);
+  double Worst = 0;
+};
 
 std::shared_ptr<TLineBuffer> LogAroundLine(std::size_t lineBytes) {
   std::string text;
@@ -162,8 +173,11 @@ std::shared_ptr<TLineBuffer> LogAroundLine(std::size_t lineBytes) {
   return buffer;
 }
 
-TLongLineRun TimeLongLine(std::size_t lineBytes) {
-  quorv::TLogView view;
+TLongLine ShowLongLine(std::size_t lineBytes) {
+  TLongLine subject;
+  subject.Bytes = lineBytes;
+  subject.View = std::make_unique<quorv::TLogView>();
+  quorv::TLogView& view = *subject.View;
   view.resize(800, 600);
   view.show();
   view.activateWindow();
@@ -171,64 +185,112 @@ TLongLineRun TimeLongLine(std::size_t lineBytes) {
   while (!view.windowHandle()->isExposed()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  QWidget* port = view.viewport();
-  TLongLineRun run;
   const std::shared_ptr<TLineBuffer> buffer = LogAroundLine(lineBytes);
+  const TClock::time_point start = TClock::now();
   view.SetLines(buffer);
   QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
-  for (int i = 0; i < KShortLines - 1; ++i) QTest::keyClick(&view, Qt::Key_Down);
-  port->repaint();
-  TClock::time_point start = TClock::now();
-  QTest::keyClick(&view, Qt::Key_Down);  // onto the line: it is measured
-  port->repaint();
-  run.FirstShow = Seconds(TClock::now() - start);
-
-  const auto y = [&] {
-    return static_cast<int>(static_cast<std::size_t>(KShortLines) - view.FirstVisibleLine()) *
-               QFontMetrics(view.font()).lineSpacing() +
-           4;
-  };
-  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
-      {"Right", [&] { QTest::keyClick(&view, Qt::Key_Right); }},
-      {"Ctrl+Right", [&] { QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier); }},
-      {"End", [&] { QTest::keyClick(&view, Qt::Key_End); }},
-      {"Left", [&] { QTest::keyClick(&view, Qt::Key_Left); }},
-      {"Down", [&] { QTest::keyClick(&view, Qt::Key_Down); }},
-      {"Up", [&] { QTest::keyClick(&view, Qt::Key_Up); }},
-      {"Home", [&] { QTest::keyClick(&view, Qt::Key_Home); }},
-      {"click", [&] { QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(300, y())); }},
-      {"drag: press", [&] { QTest::mousePress(port, Qt::LeftButton, {}, QPoint(40, y())); }},
-      {"drag: move", [&] { QTest::mouseMove(port, QPoint(500, y())); }},
-      {"drag: release", [&] { QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(500, y())); }},
-      {"Shift+End", [&] { QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier); }},
-      {"scroll right", [&] { view.horizontalScrollBar()->setValue(1000000); }},
-      {"Shift+Home", [&] { QTest::keyClick(&view, Qt::Key_Home, Qt::ShiftModifier); }},
-      {"repaint", [] {}},
-  };
-  std::vector<double> longest(steps.size() + 1, 0);
-  for (int round = 0; round < KLongLineRounds; ++round) {
-    for (std::size_t i = 0; i < steps.size(); ++i) {
-      start = TClock::now();
-      steps[i].second();
-      port->repaint();
-      longest[i] = std::max(longest[i], Seconds(TClock::now() - start));
-    }
-    // An idle second: the longest the event loop is held, the caret blink included.
-    const TClock::time_point idleEnd = TClock::now() + std::chrono::seconds(1);
-    while (TClock::now() < idleEnd) {
-      start = TClock::now();
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      longest.back() = std::max(longest.back(), Seconds(TClock::now() - start));
-    }
-  }
-  for (std::size_t i = 0; i < steps.size(); ++i) run.Steps.emplace_back(steps[i].first, longest[i]);
-  run.Steps.emplace_back("idle second", longest.back());
-  return run;
+  view.viewport()->repaint();
+  subject.FirstShow = Seconds(TClock::now() - start);
+  for (int i = 0; i < KShortLines; ++i) QTest::keyClick(&view, Qt::Key_Down);
+  view.viewport()->repaint();
+  return subject;
 }
 
-double Longest(const TLongLineRun& run) {
+void RunStep(quorv::TLogView& view, std::size_t step) {
+  QWidget* port = view.viewport();
+  const int y = static_cast<int>(static_cast<std::size_t>(KShortLines) - view.FirstVisibleLine()) *
+                    QFontMetrics(view.font()).lineSpacing() +
+                4;
+  switch (step) {
+    case 0:
+      QTest::keyClick(&view, Qt::Key_Right);
+      break;
+    case 1:
+      QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier);
+      break;
+    case 2:
+      QTest::keyClick(&view, Qt::Key_End);
+      break;
+    case 3:
+      QTest::keyClick(&view, Qt::Key_Left);
+      break;
+    case 4:
+      QTest::keyClick(&view, Qt::Key_Down);
+      break;
+    case 5:
+      QTest::keyClick(&view, Qt::Key_Up);
+      break;
+    case 6:
+      QTest::keyClick(&view, Qt::Key_Home);
+      break;
+    case 7:
+      QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(300, y));
+      break;
+    case 8:
+      QTest::mousePress(port, Qt::LeftButton, {}, QPoint(40, y));
+      break;
+    case 9:
+      QTest::mouseMove(port, QPoint(500, y));
+      break;
+    case 10:
+      QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(500, y));
+      break;
+    case 11:
+      QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+      break;
+    case 12:
+      view.horizontalScrollBar()->setValue(1000000);
+      break;
+    case 13:
+      QTest::keyClick(&view, Qt::Key_Home, Qt::ShiftModifier);
+      break;
+    default:
+      break;
+  }
+  port->repaint();
+}
+
+// An idle second: the longest any event of the second takes, the caret blink included.
+double IdleSecond() {
   double longest = 0;
-  for (const auto& step : run.Steps) longest = std::max(longest, step.second);
+  const TClock::time_point end = TClock::now() + std::chrono::seconds(1);
+  while (TClock::now() < end) {
+    const TClock::time_point start = TClock::now();
+    QCoreApplication::processEvents();
+    longest = std::max(longest, Seconds(TClock::now() - start));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return longest;
+}
+
+void TimeLongLines(std::vector<TLongLine>& subjects) {
+  for (int round = 0; round < KLongLineRounds; ++round) {
+    for (std::size_t step = 0; step < KStepCount; ++step) {
+      for (TLongLine& subject : subjects) {
+        // The subject's window is active, as when the user works in it, and its events so far
+        // are done before the step is timed.
+        subject.View->activateWindow();
+        subject.View->setFocus();
+        QCoreApplication::processEvents();
+        double hold = 0;
+        if (step + 1 == KStepCount) {
+          hold = IdleSecond();
+        } else {
+          const TClock::time_point start = TClock::now();
+          RunStep(*subject.View, step);
+          hold = Seconds(TClock::now() - start);
+        }
+        subject.Holds[step].push_back(hold);
+        subject.Worst = std::max(subject.Worst, hold);
+      }
+    }
+  }
+}
+
+// The longest of the steps' medians.
+double LongestStep(const TLongLine& subject) {
+  double longest = 0;
+  for (const std::vector<double>& holds : subject.Holds) longest = std::max(longest, Median(holds));
   return longest;
 }
 
@@ -308,7 +370,6 @@ int main(int argc, char** argv) {
 
   // The same selection put on the clipboard in steps between events: how long until it is
   // there, and the longest the user interface is held meanwhile.
-  QSignalSpy copied(&view, &quorv::TLogView::CopyDone);
   start = TClock::now();
   TClock::time_point last = start;
   double held = 0;
@@ -327,20 +388,30 @@ int main(int argc, char** argv) {
   atSmall.View.reset();
   atLarge.View.reset();
 
-  const TLongLineRun hugeLine = TimeLongLine(std::size_t{50} << 20);
-  const TLongLineRun shortLine = TimeLongLine(100);
-  std::printf(
-      "long line: the longest hold of the window per step, of %d rounds, on a line of "
-      "50 MiB / of 100 bytes\n",
-      KLongLineRounds);
-  for (std::size_t i = 0; i < hugeLine.Steps.size(); ++i) {
-    std::printf("  %-14s %8.3f ms / %8.3f ms\n", hugeLine.Steps[i].first,
-                hugeLine.Steps[i].second * 1e3, shortLine.Steps[i].second * 1e3);
+  // Long lines: 50 MiB, 1 KiB (which scrolls sideways too) and 100 bytes.
+  std::vector<TLongLine> subjects;
+  for (const std::size_t bytes : {std::size_t{50} << 20, std::size_t{1024}, std::size_t{100}}) {
+    subjects.push_back(ShowLongLine(bytes));
   }
-  std::printf("  first showing of the line (measured once): %.1f ms / %.3f ms\n",
-              hugeLine.FirstShow * 1e3, shortLine.FirstShow * 1e3);
-  PrintRatio("longest hold, 50 MiB line / 100-byte line", Longest(hugeLine) / Longest(shortLine),
+  TimeLongLines(subjects);
+  const TLongLine& huge = subjects[0];
+  std::printf(
+      "long line: how long the window is held per step, median of %d rounds, on a line "
+      "of 50 MiB / 1 KiB / 100 bytes\n",
+      KLongLineRounds);
+  for (std::size_t step = 0; step < KStepCount; ++step) {
+    std::printf("  %-14s", KSteps[step]);
+    for (const TLongLine& subject : subjects) {
+      std::printf(" %8.3f ms", Median(subject.Holds[step]) * 1e3);
+    }
+    std::printf("\n");
+  }
+  std::printf("  first showing (the 50 MiB line is measured once): %.1f ms / %.3f ms / %.3f ms\n",
+              huge.FirstShow * 1e3, subjects[1].FirstShow * 1e3, subjects[2].FirstShow * 1e3);
+  PrintRatio("longest step, 50 MiB line / 100-byte line",
+             LongestStep(huge) / LongestStep(subjects[2]), 2.0);
+  PrintRatio("longest step, 50 MiB line / 1 KiB line", LongestStep(huge) / LongestStep(subjects[1]),
              2.0);
-  PrintRatio("longest hold on the 50 MiB line, ms", Longest(hugeLine) * 1e3, 50.0);
+  PrintRatio("longest single hold on the 50 MiB line, ms", huge.Worst * 1e3, 50.0);
   return 0;
 }

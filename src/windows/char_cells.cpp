@@ -56,8 +56,7 @@ TCellWidths::TCellWidths(TAdvance advance)
   FBasic->fill(KUnknown);
 }
 
-unsigned TCellWidths::Of(char32_t code) const {
-  if (code >= 0x20 && code < 0x7F) return 1;
+unsigned TCellWidths::Looked(char32_t code) const {
   if (code < 0x10000) {
     std::uint8_t& cells = (*FBasic)[code];
     if (cells == KUnknown) cells = static_cast<std::uint8_t>(Measure(code));

@@ -32,7 +32,7 @@ public:
 
   explicit TCellWidths(TAdvance advance = {});
 
-  unsigned Of(char32_t code) const;
+  unsigned Of(char32_t code) const { return code >= 0x20 && code < 0x7F ? 1 : Looked(code); }
   // The cell that follows `code` shown from `cell`.
   std::uint64_t After(std::uint64_t cell, char32_t code) const {
     if (code == U'\t') return (cell / KTabCells + 1) * KTabCells;
@@ -42,6 +42,7 @@ public:
 private:
   static constexpr std::uint8_t KUnknown = 0xFF;
 
+  unsigned Looked(char32_t code) const;
   unsigned Measure(char32_t code) const;
 
   TAdvance FAdvance;

@@ -11,6 +11,9 @@ namespace {
 
 constexpr std::size_t KPiece = 64 * 1024;
 constexpr std::uint64_t KNoLimit = std::numeric_limits<std::uint64_t>::max();
+// The character that covers a cell, and the one after it, start within this many bytes of the
+// mark at or before the cell, since marks lie at most KMarkBytes + 3 bytes apart.
+constexpr std::uint64_t KBeyondMark = KMarkBytes + 8;
 
 bool IsWordChar(char32_t c) noexcept {
   return QChar::isLetterOrNumber(c) || c == U'_' || QChar::isMark(c);
@@ -44,7 +47,10 @@ void TLineCells::ForEach(TCellMark from, std::uint64_t toByte, TVisit&& visit) c
       const std::string_view rest = piece.substr(i);
       std::size_t size = 1;
       char32_t code = KReplacementChar;
-      if (profile.Encoding == TEncoding::Utf8) {
+      const auto first = static_cast<std::uint8_t>(rest[0]);
+      if (first < 0x80) {
+        code = first;
+      } else if (profile.Encoding == TEncoding::Utf8) {
         const TUtf8Char c = DecodeUtf8Char(rest);
         if (c.Kind == TUtf8Kind::Incomplete && !reachesShown) break;  // read on from here
         if (c.Kind == TUtf8Kind::Char) {
@@ -95,7 +101,7 @@ TCellMark TLineCells::AtByte(std::uint64_t byte) const {
 TCellMark TLineCells::AtCell(std::uint64_t cell) const {
   if (cell >= FProfile->Cells) return End();
   TCellMark at = FProfile->MarkAtOrBeforeCell(cell);
-  ForEach(at, KNoLimit, [&](const TPlacedChar& c) {
+  ForEach(at, at.Byte + KBeyondMark, [&](const TPlacedChar& c) {
     if (c.Cell + c.Cells <= cell) return true;
     at = StartOf(c);
     return false;
@@ -107,12 +113,12 @@ TCellMark TLineCells::Nearest(double x) const {
   if (x <= 0) return {};
   if (x >= static_cast<double>(FProfile->Cells)) return End();
   TCellMark nearest = End();
-  ForEach(FProfile->MarkAtOrBeforeCell(static_cast<std::uint64_t>(std::floor(x))), KNoLimit,
-          [&](const TPlacedChar& c) {
-            if (x >= static_cast<double>(c.Cell) + c.Cells / 2.0) return true;
-            nearest = StartOf(c);
-            return false;
-          });
+  const TCellMark mark = FProfile->MarkAtOrBeforeCell(static_cast<std::uint64_t>(std::floor(x)));
+  ForEach(mark, mark.Byte + KBeyondMark, [&](const TPlacedChar& c) {
+    if (x >= static_cast<double>(c.Cell) + c.Cells / 2.0) return true;
+    nearest = StartOf(c);
+    return false;
+  });
   return nearest;
 }
 

@@ -1,6 +1,7 @@
 #include "windows/line_profile.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <iterator>
 
@@ -12,12 +13,16 @@ constexpr std::size_t KReadPiece = std::size_t{1} << 20;
 constexpr std::uint64_t KHighBits = 0x8080808080808080u;
 constexpr std::uint64_t KLowBits = 0x0101010101010101u;
 
-// True when one of the 8 bytes of `word`, none of them past 0x7F, is a control character:
-// those and the tab take other than one cell.
-bool HasControl(std::uint64_t word) noexcept {
-  const std::uint64_t below = (word - KLowBits * 0x20) & ~word & KHighBits;
+static_assert(std::endian::native == std::endian::little, "bytes are read eight at a time");
+
+// How many of the 8 bytes of `word` (in memory order) come before the first that is not
+// printable ASCII, which take a cell each: the rest (controls, tabs, bytes past 0x7F) may not.
+// Only the lowest flag of each test is exact, and only it is used.
+int PrintableAsciiBytes(std::uint64_t word) noexcept {
+  const std::uint64_t control = (word - KLowBits * 0x20) & ~word & KHighBits;
   const std::uint64_t del = word ^ (KLowBits * 0x7F);
-  return (below | ((del - KLowBits) & ~del & KHighBits)) != 0;
+  const std::uint64_t other = (word & KHighBits) | control | ((del - KLowBits) & ~del & KHighBits);
+  return std::countr_zero(other) / 8;
 }
 
 // Goes on measuring from the profile's shown end to the line's end. Returns false when the line
@@ -47,9 +52,10 @@ bool Scan(TLineProfile& profile, const TLineSource& source, std::size_t line,
       while (i + 8 <= limit) {
         std::uint64_t word = 0;
         std::memcpy(&word, piece.data() + i, sizeof word);
-        if ((word & KHighBits) != 0 || HasControl(word)) break;
-        cell += 8;
-        i += 8;
+        const int printable = PrintableAsciiBytes(word);
+        cell += static_cast<unsigned>(printable);
+        i += static_cast<unsigned>(printable);
+        if (printable < 8) break;
       }
       if (i >= limit) continue;
       const auto b = static_cast<std::uint8_t>(piece[i]);

@@ -21,7 +21,7 @@ struct TCellMark {
 
 // About how many bytes lie between two marks of a profile: what placing any byte of a line
 // costs at most.
-inline constexpr std::uint64_t KMarkBytes = 16 * 1024;
+inline constexpr std::uint64_t KMarkBytes = 4 * 1024;
 
 // What one pass over a line tells, so that later work reads only near the bytes it needs: the
 // encoding it is shown in, how many of its bytes are shown (FormOf), how many cells they take,

@@ -97,16 +97,14 @@ void TLogView::SetLines(std::shared_ptr<const TLineSource> lines) {
   FProfiles.Clear();
   FShown.Clear();
   FKnownCount = BufferLineCount();
-  FCaret = FAnchor = {};
+  FCaret = FAnchor = {ShownLineCount() - 1, 0};
   FPreferredCell = -1;
   FWidest = 0;
   UpdateScrollBars();
   horizontalScrollBar()->setValue(0);
-  const bool changed = !FFollowing || FNewLinesBelow != 0;
-  FFollowing = true;
-  FNewLinesBelow = 0;
-  ScrollToEnd();
-  if (changed) emit FollowingChanged(FFollowing, FNewLinesBelow);
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  UpdateFollowing();
+  RestartBlink();
   viewport()->update();
 }
 

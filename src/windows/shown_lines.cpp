@@ -44,14 +44,21 @@ const TShownLine& TShownLines::Get(std::size_t line, const TLineCells& cells,
   const auto found = FLines.find(line);
   if (found != FLines.end()) {
     const TShownLine& kept = found->second;
-    if (kept.Length == profile.Length && kept.Open == profile.Open && kept.WantedFrom <= fromCell &&
-        toCell <= kept.WantedTo) {
+    // What reaches the line's start or end covers any cells before or after.
+    if (kept.Length == profile.Length && kept.Open == profile.Open &&
+        (kept.WantedFrom <= fromCell || kept.Start.Byte == 0) &&
+        (toCell <= kept.WantedTo || kept.End.Byte >= profile.Shown)) {
       return kept;
     }
   }
+  // A line that fits in three views' width is made whole: it stays right for any scrolling.
   const std::uint64_t width = toCell - fromCell;
   TShownLine& made = FLines[line];
-  made = Make(cells, fromCell > width ? fromCell - width : 0, toCell + width);
+  if (profile.Cells < 3 * width) {
+    made = Make(cells, 0, profile.Cells + 1);
+  } else {
+    made = Make(cells, fromCell > width ? fromCell - width : 0, toCell + width);
+  }
   return made;
 }
 
