@@ -47,7 +47,23 @@ TSelectionText::TSelectionText(std::shared_ptr<const TLineSource> source, TTextP
       FTo(to),
       FFromLine(fromLine),
       FToLine(toLine),
+      FSized(from.Line),
       FLine(from.Line) {}
+
+bool TSelectionText::Size(std::size_t& budget) {
+  for (; FSized <= FTo.Line; ++FSized) {
+    if (budget == 0) return false;
+    budget -= std::min(budget, KLineCost);
+    const std::uint64_t start = FSized == FFrom.Line ? FFrom.Byte : 0;
+    std::uint64_t end = FTo.Byte;
+    if (FSized < FTo.Line) end = FSource->LineLength(FSized) + 1;  // and its LF
+    FRoom += end - std::min(start, end);
+  }
+  // A decoded character never takes more code units than it has bytes.
+  FText.reserve(static_cast<qsizetype>(FRoom));
+  FReserved = true;
+  return true;
+}
 
 void TSelectionText::BeginLine() {
   FInLine = true;
@@ -79,6 +95,7 @@ void TSelectionText::Append(TEncoding encoding, std::string_view bytes) {
 
 bool TSelectionText::Step(std::size_t bytes) {
   std::size_t budget = bytes;
+  if (!FReserved && !Size(budget)) return false;
   while (FLine <= FTo.Line) {
     if (!FInLine) BeginLine();
     while (FPos < FEnd) {

@@ -38,6 +38,9 @@ public:
   QString Take() noexcept { return std::move(FText); }
 
 private:
+  // Adds up the bytes of the lines, so that the text is given its room once: growing a huge
+  // text would copy it, all at once.
+  bool Size(std::size_t& budget);
   void BeginLine();
   void Append(TEncoding encoding, std::string_view bytes);
 
@@ -47,6 +50,9 @@ private:
   TPartLine FFromLine;
   TPartLine FToLine;
   QString FText;
+  std::size_t FSized = 0;  // the next line to size
+  std::uint64_t FRoom = 0;
+  bool FReserved = false;
 
   // The line being read.
   std::size_t FLine = 0;
