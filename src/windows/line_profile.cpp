@@ -166,16 +166,28 @@ std::shared_ptr<const TLineProfile> TLineProfiles::Get(const TLineSource& source
     entry.Profile = std::make_shared<TLineProfile>(MeasureLine(source, line, widths));
     return entry.Profile;
   }
-  if (FEntries.size() >= FCapacity && !FEntries.empty()) {
-    const auto oldest = std::min_element(FEntries.begin(), FEntries.end(), [](auto& a, auto& b) {
-      return a.second.LastUse < b.second.LastUse;
-    });
-    FEntries.erase(oldest);
-  }
+  if (FEntries.size() >= FCapacity) Trim();
   TEntry& entry = FEntries[line];
   entry.Profile = std::make_shared<TLineProfile>(MeasureLine(source, line, widths));
   entry.LastUse = ++FClock;
   return entry.Profile;
+}
+
+void TLineProfiles::Trim() {
+  // The half used longest ago goes, of the short lines when they are many: a long line costs
+  // a pass over it to measure again, a short one next to nothing.
+  std::vector<std::pair<std::uint64_t, std::size_t>> candidates;  // last use, line
+  for (const auto& [line, entry] : FEntries) {
+    if (entry.Profile->Length <= KMarkBytes) candidates.emplace_back(entry.LastUse, line);
+  }
+  if (candidates.size() < FEntries.size() / 2) {
+    candidates.clear();
+    for (const auto& [line, entry] : FEntries) candidates.emplace_back(entry.LastUse, line);
+  }
+  const auto half = candidates.begin() +
+                    static_cast<std::ptrdiff_t>(std::max<std::size_t>(1, candidates.size() / 2));
+  std::nth_element(candidates.begin(), half, candidates.end());
+  for (auto it = candidates.begin(); it != half; ++it) FEntries.erase(it->second);
 }
 
 void TLineProfiles::Changed(std::size_t first) {

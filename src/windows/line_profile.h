@@ -54,8 +54,9 @@ void ExtendLine(TLineProfile& profile, const TLineSource& source, std::size_t li
                 const TCellWidths& widths);
 
 // The profiles of the lines a view works on, each line measured once for what it holds: a
-// grown unfinished last line is extended, not measured again. Keeps the lines used last, up to
-// its capacity. All are measured with the same cell widths: other widths need Clear first.
+// grown unfinished last line is extended, not measured again. Past its capacity it forgets the
+// half used longest ago, short lines first. All are measured with the same cell widths: other
+// widths need Clear first.
 class TLineProfiles {
 public:
   explicit TLineProfiles(std::size_t capacity) : FCapacity(capacity) {}
@@ -69,6 +70,8 @@ public:
   void SetCapacity(std::size_t capacity) noexcept { FCapacity = capacity; }
 
 private:
+  void Trim();
+
   struct TEntry {
     std::shared_ptr<TLineProfile> Profile;
     std::uint64_t LastUse = 0;

@@ -28,7 +28,7 @@ constexpr int KDragScrollMs = 50;
 constexpr std::size_t KCopyStepBytes = std::size_t{1} << 20;
 constexpr qint64 KCopySliceMs = 15;
 // Line profiles kept: at least this many, and twice the lines in sight.
-constexpr std::size_t KLeastProfiles = 256;
+constexpr std::size_t KLeastProfiles = 4096;
 
 int ClampToInt(std::uint64_t value) noexcept {
   return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));

@@ -168,6 +168,31 @@ private slots:
     CompareProfiles(profile, MeasureLine(*buffer, 0, KWidths));
   }
 
+  // Profiles are kept per line: a line is measured once for what it holds, a grown unfinished
+  // line is only extended, and a long line outlives many short ones.
+  void ProfilesAreMeasuredOnce() {
+    auto buffer = std::make_shared<TLineBuffer>();
+    buffer->Continue(Repeat("long line ", 1 << 20) + "\n");
+    for (int i = 0; i < 20; ++i) buffer->Continue("short " + std::to_string(i) + "\n");
+    buffer->Continue("open");
+    const TCountingSource source(buffer);
+    TLineProfiles profiles(8);
+    const std::uint64_t length = profiles.Get(source, 0, KWidths)->Length;
+    QVERIFY(source.Read() >= length);
+    for (std::size_t line = 1; line < buffer->Count(); ++line) profiles.Get(source, line, KWidths);
+    std::uint64_t before = source.Read();
+    QCOMPARE(profiles.Get(source, 0, KWidths)->Length, length);
+    QCOMPARE(source.Read(), before);
+
+    const std::size_t open = buffer->Count() - 1;
+    profiles.Get(source, open, KWidths);
+    const TLineBuffer::TContinued changed = buffer->Continue(" and more");
+    profiles.Changed(changed.FirstChanged);
+    before = source.Read();
+    QCOMPARE(profiles.Get(source, open, KWidths)->Shown, std::uint64_t{13});
+    QCOMPARE(source.Read() - before, std::uint64_t{9});
+  }
+
   // On a line of megabytes, every place is found from the nearest mark: what each call reads
   // stays near KMarkBytes, and the answers agree with each other.
   void PlacesReadNearTheirBytes_data() {
