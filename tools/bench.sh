@@ -61,5 +61,5 @@ match=$(median "${matches[@]}") poll=$(median "${polls[@]}") rgt=$(median "${rgs
 echo "matching ${match}s  rg ${rgt}s  ratio $(ratio "$match" "$rgt")  (target <= 1.5)"
 echo "whole poll (read, split, match) ${poll}s  ratio to rg $(ratio "$poll" "$rgt")"
 
-echo "== log view (offscreen): 1 GiB against 1 MiB"
+echo "== log view (offscreen): 1 GiB against 1 MiB; a line of 50 MiB against 1 KiB and 100 bytes"
 QT_QPA_PLATFORM=offscreen build-bench/bench/view_bench "$data/log1m" "$data/log1g"
