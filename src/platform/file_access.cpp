@@ -7,6 +7,7 @@
 #include <climits>
 
 #include <algorithm>
+#include <future>
 #include <vector>
 
 namespace quorv {
@@ -36,6 +37,15 @@ public:
       if (got >= 0) return static_cast<std::size_t>(got);
       if (errno != EINTR) return std::nullopt;
     }
+  }
+
+  std::uint64_t DataFrom(std::uint64_t offset) const override {
+    const off_t data = ::lseek(FFd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) return static_cast<std::uint64_t>(data);
+    // ENXIO: a hole reaches the end of the file, or the file ends before `offset`.
+    struct stat st {};
+    if (errno != ENXIO || ::fstat(FFd, &st) != 0) return offset;
+    return std::max(offset, static_cast<std::uint64_t>(st.st_size));
   }
 
 private:
@@ -69,23 +79,58 @@ std::unique_ptr<TOpenFile> TPosixFileSystem::Open(const std::string& path) const
 }
 
 std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from, std::uint64_t to,
-                                    TByteSink& sink, std::size_t piece) {
+                                    TByteSink& sink, std::size_t piece, bool readAhead) {
   TRangeRead result;
-  std::uint64_t at = from;
-  while (at < to) {
+  std::uint64_t at = from;  // where the next read begins
+  // The read of the next piece: run on another thread while the sink takes the last piece
+  // (readAhead), or when its bytes are wanted.
+  std::future<std::optional<std::size_t>> next;
+  const auto launch = [&] {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, piece));
     const std::span<char> room = sink.Room(want);
-    const std::optional<std::size_t> got = file.ReadAt(at, room);
+    next = std::async(readAhead ? std::launch::async : std::launch::deferred,
+                      [&file, room, offset = at] { return file.ReadAt(offset, room); });
+  };
+  // Whether [at, to) goes on with bytes to read; a hole before them is handed over first.
+  const auto bytesFollow = [&] {
+    if (at >= to) return false;
+    if (const std::uint64_t data = std::min(file.DataFrom(at), to); data > at) {
+      // A hole: its bytes read as zeros, so none need reading.
+      sink.Zeros(data - at);
+      result.Arrived += data - at;
+      at = data;
+    }
+    return at < to;
+  };
+  if (bytesFollow()) launch();
+  while (next.valid()) {
+    const std::optional<std::size_t> got = next.get();
     if (!got) return std::nullopt;
     if (*got == 0) break;
     at += *got;
     result.Arrived += *got;
+    // With readAhead the next piece is asked for before this one is taken, so the sink's two
+    // rooms are in use at once; a hole ahead waits until this piece is taken.
+    const bool ahead = readAhead && at < to && file.DataFrom(at) <= at;
+    if (ahead) launch();
     if (!sink.Take(*got)) {
       result.Stopped = true;
+      if (next.valid()) next.wait();
       break;
     }
+    if (!ahead && bytesFollow()) launch();
   }
   return result;
+}
+
+void TByteSink::Zeros(std::uint64_t count) {
+  while (count > 0) {
+    const std::span<char> room =
+        Room(static_cast<std::size_t>(std::min<std::uint64_t>(count, std::size_t{1} << 20)));
+    std::fill(room.begin(), room.end(), '\0');
+    Take(room.size());
+    count -= room.size();
+  }
 }
 
 std::string ExecutablePath() {

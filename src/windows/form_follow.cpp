@@ -8,13 +8,16 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QUrl>
 
+#include "settings/geometry.h"
 #include "settings/ini_path.h"
 #include "ui_form_follow.h"
 #include "windows/app_title.h"
 #include "windows/design_fonts.h"
 #include "windows/display_text.h"
+#include "windows/load_progress.h"
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"
 #include "windows/watch_words_form.h"
@@ -25,6 +28,13 @@ namespace {
 constexpr int KPollInterval = 1000;  // ms
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
+
+// A worker whose news reaches the follower through `window`'s event loop.
+std::unique_ptr<TWorker> MakeThreadWorker(QObject& window) {
+  return std::make_unique<TThreadWorker>([&window](std::function<void()> news) {
+    QMetaObject::invokeMethod(&window, std::move(news), Qt::QueuedConnection);
+  });
+}
 
 std::optional<std::string> LocalPath(const QUrl& url) {
   if (!url.isLocalFile()) return std::nullopt;
@@ -54,11 +64,14 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
     : FSeams(std::move(seams)),
       FBoxes(ApplicationTitle(FSeams.ExecutablePath), FSeams.ShowBox),
       ui(std::make_unique<Ui::FormFollow>()),
-      FFollower(*this, FFiles) {
+      FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
+      FFollower(*this, FFiles, *FWorker) {
   ui->setupUi(this);
   AddFontFallbacks(*this);
   FTimerWatch.setInterval(KPollInterval);
   connect(&FTimerWatch, &QTimer::timeout, this, &TFormFollow::TimerWatchTimer);
+  ui->MenuOpen->setShortcuts(QKeySequence::Open);
+  ui->Exit1->setShortcuts(QKeySequence::Quit);
   connect(ui->MenuOpen, &QAction::triggered, this, &TFormFollow::MenuOpenClick);
   connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
   connect(ui->MenuWatchStrings, &QAction::triggered, this, &TFormFollow::MenuWatchStringsClick);
@@ -72,7 +85,7 @@ TLogView& TFormFollow::MemoContents() noexcept { return *ui->MemoContents; }
 
 void TFormFollow::FormCreate() {
   ui->MemoContents->Clear();
-  FIniPath = DeriveIniPath(FSeams.ExecutablePath);
+  FSettings = FSeams.LocateSettings(FSeams.ExecutablePath);
   ApplyStoredGeometry();
   UpdateCaption();
   setAcceptDrops(true);
@@ -80,8 +93,8 @@ void TFormFollow::FormCreate() {
 
 void TFormFollow::ApplyStoredGeometry() {
   const QRect primary = FSeams.Screens().Primary;
-  const TGeometryRead read =
-      ReadGeometry(FIniPath, KFormFollowDesign, TScreenSize{primary.width(), primary.height()});
+  const TGeometryRead read = ReadGeometry(FSettings.ReadPath(), KFormFollowDesign,
+                                          TScreenSize{primary.width(), primary.height()});
   PlaceOuter(read.Geometry);
   if (read.Error) FBoxes.ShowError(this, Decoded(*read.Error));
 }
@@ -109,9 +122,10 @@ void TFormFollow::closeEvent(QCloseEvent* event) {
 
 void TFormFollow::FormClose() {
   // A window that cannot be closed would trap the user: a failed write is only reported.
-  if (const std::optional<std::string> error = WriteGeometry(FIniPath, StoredGeometry(*this))) {
-    FBoxes.ShowError(this, Decoded(*error));
-  }
+  const std::optional<std::string> error =
+      PrepareSettingsWrite(FSettings) ? WriteGeometry(FSettings.Path, StoredGeometry(*this))
+                                      : CannotWriteMessage(FSettings.Path);
+  if (error) FBoxes.ShowError(this, Decoded(*error));
 }
 
 void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
@@ -138,7 +152,17 @@ void TFormFollow::UpdateCaption() {
 
 void TFormFollow::ShowMessage(std::string_view text) { FBoxes.ShowMessage(this, Decoded(text)); }
 
-void TFormFollow::RaiseAlert() { FWatchWordsForm->RaiseAlert(FSeams.Now()); }
+void TFormFollow::RaiseAlert(const TAlert&) { FWatchWordsForm->RaiseAlert(FSeams.Now()); }
+
+void TFormFollow::StatusChanged() {
+  QStatusBar* status = statusBar();
+  if (FFollower.State() != TFollowState::Loading) {
+    status->hide();
+    return;
+  }
+  status->showMessage(LoadProgressText(FFollower.Progress()));
+  status->show();
+}
 
 void TFormFollow::TimerWatchTimer() {
   if (FBoxes.Open()) return;
@@ -160,7 +184,7 @@ void TFormFollow::MenuWatchStringsClick() {
   const QSize outer = frameGeometry().size();
   const QPoint topLeft((desktop.width() - outer.width()) / 2 + desktop.left(),
                        (desktop.height() - outer.height()) / 2 + desktop.top());
-  FWatchWordsForm->ShowFromMenu(topLeft, FIniPath);
+  FWatchWordsForm->ShowFromMenu(topLeft, FSettings);
 }
 
 void TFormFollow::DropFiles(const std::vector<std::string>& paths) {

@@ -12,6 +12,7 @@
 
 #include "follower/follower.h"
 #include "platform/file_access.h"
+#include "settings/ini_path.h"
 #include "windows/message_boxes.h"
 #include "windows/open_dialog.h"
 #include "windows/window_geometry.h"
@@ -29,14 +30,22 @@ class TWatchWordsForm;
 
 // What the main window takes from its surroundings; tests replace the desktop parts.
 struct TFormFollowSeams {
-  // The settings path and the message boxes' caption are derived from it.
+  // The settings file and the message boxes' caption are derived from it.
   std::string ExecutablePath = quorv::ExecutablePath();
+  // Chooses the settings file for the executable's path, once, when the window is created.
+  std::function<TSettingsLocation(std::string_view executablePath)> LocateSettings =
+      [](std::string_view executablePath) {
+        return quorv::LocateSettings(executablePath, quorv::UserSettingsPath());
+      };
   // Runs the set-up open dialog modally; true when the user confirmed a name.
   std::function<bool(QFileDialog&)> RunOpenDialog = RunOpenDialogModally;
   TBoxShower ShowBox = ShowModalBox;
   std::function<TScreens()> Screens = CurrentScreens;
   // The local time stamped on an alert.
   std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+  // Where the follower's reads run; null: on a thread of their own, their news posted to the
+  // window's event loop.
+  std::function<std::unique_ptr<TWorker>()> MakeWorker;
 };
 
 // The caption before the followed file's path.
@@ -60,7 +69,10 @@ public:
   TWatchWordsForm& WatchWordsForm() noexcept { return *FWatchWordsForm; }
   TLogView& MemoContents() noexcept;
   const QTimer& TimerWatch() const noexcept { return FTimerWatch; }
-  const std::string& IniPath() const noexcept { return FIniPath; }
+  // Where the settings are read and written, chosen once when the window is created.
+  const TSettingsLocation& Settings() const noexcept { return FSettings; }
+  // The settings file that the geometry is written to.
+  const std::string& IniPath() const noexcept { return FSettings.Path; }
   const TMessageBoxes& Boxes() const noexcept { return FBoxes; }
 
   // TFollowerWindow
@@ -70,7 +82,8 @@ public:
   void SetTimerEnabled(bool enabled) override;
   void UpdateCaption() override;
   void ShowMessage(std::string_view text) override;
-  void RaiseAlert() override;
+  void RaiseAlert(const TAlert& alert) override;
+  void StatusChanged() override;
 
   // File > Open: stops the poll, drops the lines (the view keeps its text) and follows the
   // name the user confirms; a cancelled dialog leaves the follower stopped.
@@ -101,9 +114,11 @@ private:
   TMessageBoxes FBoxes;
   std::unique_ptr<Ui::FormFollow> ui;
   TPosixFileSystem FFiles;
+  // Before the follower, which must be destroyed first (it stops its running read).
+  std::unique_ptr<TWorker> FWorker;
   TFollower FFollower;
   QTimer FTimerWatch;
-  std::string FIniPath;
+  TSettingsLocation FSettings;
   // The outer rectangle asked for at start, until the window manager's frame is known.
   std::optional<TGeometry> FOuterToFit;
   std::unique_ptr<TWatchWordsForm> FWatchWordsForm;

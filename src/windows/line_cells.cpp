@@ -133,6 +133,27 @@ TCellMark TLineCells::After(TCellMark at) const {
 
 TCellMark TLineCells::Before(TCellMark at) const { return at.Byte == 0 ? at : AtByte(at.Byte - 1); }
 
+std::uint64_t TLineCells::TextOffsetOf(std::uint64_t byte) const {
+  std::uint64_t units = 0;
+  ForEach({}, byte, [&](const TPlacedChar& c) {
+    units += c.Code > 0xFFFF ? 2 : 1;
+    return true;
+  });
+  return units;
+}
+
+TCellMark TLineCells::AtTextOffset(std::uint64_t offset) const {
+  std::uint64_t units = 0;
+  TCellMark at = End();
+  ForEach({}, KNoLimit, [&](const TPlacedChar& c) {
+    units += c.Code > 0xFFFF ? 2 : 1;
+    if (units <= offset) return true;
+    at = StartOf(c);
+    return false;
+  });
+  return at;
+}
+
 TCellMark TLineCells::WordLeft(TCellMark at) const {
   if (at.Byte == 0) return at;
   const TCellMark from = AtByte(at.Byte > KWordReach ? at.Byte - KWordReach : 0);

@@ -48,6 +48,12 @@ public:
   TCellMark After(TCellMark at) const;
   TCellMark Before(TCellMark at) const;
 
+  // The UTF-16 code units that the characters before boundary `byte` decode to, and the start
+  // of the character that holds code unit `offset` of the line's text (End() past it). Both
+  // read the line up to the place.
+  std::uint64_t TextOffsetOf(std::uint64_t byte) const;
+  TCellMark AtTextOffset(std::uint64_t offset) const;
+
   // Word moves as a text editor makes them: to the start of the word before `at`, and to the
   // start of the word after the one that holds `at`.
   TCellMark WordLeft(TCellMark at) const;

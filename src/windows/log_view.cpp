@@ -16,6 +16,7 @@
 #include <cmath>
 #include <utility>
 
+#include "windows/log_view_accessible.h"
 #include "windows/selection_text.h"
 
 namespace quorv {
@@ -44,7 +45,9 @@ public:
   std::size_t Count() const noexcept override { return 0; }
   bool LastLineOpen() const noexcept override { return false; }
   std::uint64_t LineLength(std::size_t) const noexcept override { return 0; }
-  std::string_view LineBytes(std::size_t, std::uint64_t, std::size_t) const override { return {}; }
+
+private:
+  std::string_view ReadLine(std::size_t, std::uint64_t, std::size_t) const override { return {}; }
 };
 
 const TNoLines KNoLines;
@@ -106,6 +109,7 @@ void TLogView::SetLines(std::shared_ptr<const TLineSource> lines) {
   UpdateFollowing();
   RestartBlink();
   viewport()->update();
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::Clear() { SetLines(nullptr); }
@@ -129,6 +133,7 @@ void TLogView::LinesChanged(std::size_t firstChanged) {
   FKnownCount = count;
   UpdateScrollBars();
   if (firstChanged <= FirstVisibleLine() + VisibleLineCount()) viewport()->update();
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::ScrollToEnd() {
@@ -165,7 +170,7 @@ std::unique_ptr<TSelectionText> TLogView::TextBetween(TTextPosition from, TTextP
                                           to, partOf(to.Line, to.Byte > 0));
 }
 
-QString TLogView::DisplayText(std::size_t line, std::uint64_t from, std::uint64_t to) const {
+QString TLogView::LineText(std::size_t line, std::uint64_t from, std::uint64_t to) const {
   if (line >= BufferLineCount()) return {};
   const TLineCells cells = LineCells(line);
   const TTextPosition start{line, cells.AtByte(from).Byte};
@@ -192,6 +197,7 @@ void TLogView::SelectAll() {
   FPreferredCell = -1;
   UpdateFollowing();
   viewport()->update();
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::CopySelection() {
@@ -263,6 +269,24 @@ TTextPosition TLogView::PositionAt(QPoint point) const {
   return {line, LineCells(line).Nearest(x).Byte};
 }
 
+std::uint64_t TLogView::TextOffset(TTextPosition position) const {
+  return LineCells(position.Line).TextOffsetOf(position.Byte);
+}
+
+TTextPosition TLogView::PositionAtTextOffset(std::size_t line, std::uint64_t offset) const {
+  return {line, LineCells(line).AtTextOffset(offset).Byte};
+}
+
+QRect TLogView::CharacterRect(TTextPosition position) const {
+  const TLineCells cells = LineCells(position.Line);
+  const TCellMark at = cells.AtByte(position.Byte);
+  const std::uint64_t next = at == cells.End() ? at.Cell + 1 : cells.After(at).Cell;
+  const auto row = static_cast<qint64>(position.Line) - static_cast<qint64>(FirstVisibleLine());
+  return QRectF(XOfCell(at.Cell), static_cast<qreal>(row * FLineHeight),
+                static_cast<qreal>(next - at.Cell) * FCellWidth, FLineHeight)
+      .toAlignedRect();
+}
+
 TTextPosition TLogView::Moved(EMove move) const {
   const std::size_t line = FCaret.Line;
   const std::size_t last = ShownLineCount() - 1;
@@ -312,6 +336,7 @@ void TLogView::SetCaret(TTextPosition caret, bool keepAnchor) {
   RestartBlink();
   UpdateFollowing();
   viewport()->update();
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::EnsureCaretVisible() {
@@ -456,6 +481,7 @@ void TLogView::resizeEvent(QResizeEvent* event) {
   UpdateScrollBars();
   // A view that follows keeps the end in sight as it changes size.
   if (FFollowing) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::changeEvent(QEvent* event) {
@@ -470,6 +496,7 @@ void TLogView::changeEvent(QEvent* event) {
 void TLogView::scrollContentsBy(int, int) {
   viewport()->update();
   UpdateFollowing();
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::keyPressEvent(QKeyEvent* event) {

@@ -89,9 +89,21 @@ public:
   // The bytes of line `line` (< ShownLineCount()) that are shown: all of them but an incomplete
   // character at the end of an unfinished last line.
   std::uint64_t ShownBytes(std::size_t line) const;
-  // The text shown for the characters of line `line` that start in bytes [from, to).
-  QString DisplayText(std::size_t line, std::uint64_t from = 0,
-                      std::uint64_t to = std::numeric_limits<std::uint64_t>::max()) const;
+  // The display text of shown line `line` from byte `from` to byte `to`, each taken to the
+  // start of the character that holds it; empty for the line after the final line end. Costs
+  // the bytes it covers.
+  QString LineText(std::size_t line, std::uint64_t from = 0,
+                   std::uint64_t to = std::numeric_limits<std::uint64_t>::max()) const;
+  // The UTF-16 code units of LineText(position.Line) before `position`, and the position before
+  // the character that holds code unit `offset` of that text (its end past it). Cost the part
+  // of the line before the place.
+  std::uint64_t TextOffset(TTextPosition position) const;
+  TTextPosition PositionAtTextOffset(std::size_t line, std::uint64_t offset) const;
+  // The position nearest to `viewportPoint`.
+  TTextPosition PositionAt(QPoint viewportPoint) const;
+  // Where the character at `position` is drawn, in viewport coordinates (a cell wide at the
+  // end of a line).
+  QRect CharacterRect(TTextPosition position) const;
   // Characters decoded for painting since the view was made, so tests can check that work
   // stays bounded by what is in sight.
   std::uint64_t LaidOutChars() const noexcept { return FShown.LaidOutChars(); }
@@ -126,7 +138,6 @@ private:
   std::size_t BufferLineCount() const noexcept;
   TLineCells LineCells(std::size_t line) const;
   TCellMark Place(TTextPosition position) const;
-  TTextPosition PositionAt(QPoint viewportPoint) const;
   TTextPosition Moved(EMove move) const;
   std::unique_ptr<TSelectionText> TextBetween(TTextPosition from, TTextPosition to) const;
   std::uint64_t FirstVisibleCell() const noexcept;

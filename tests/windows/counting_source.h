@@ -17,16 +17,17 @@ public:
   std::uint64_t LineLength(std::size_t index) const noexcept override {
     return FLines->LineLength(index);
   }
-  std::string_view LineBytes(std::size_t index, std::uint64_t from,
-                             std::size_t length) const override {
+
+  std::uint64_t Read() const noexcept { return FRead; }
+
+private:
+  std::string_view ReadLine(std::size_t index, std::uint64_t from,
+                            std::size_t length) const override {
     const std::string_view bytes = FLines->LineBytes(index, from, length);
     FRead += bytes.size();
     return bytes;
   }
 
-  std::uint64_t Read() const noexcept { return FRead; }
-
-private:
   std::shared_ptr<const TLineSource> FLines;
   mutable std::uint64_t FRead = 0;
 };

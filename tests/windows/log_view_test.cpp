@@ -132,14 +132,14 @@ private slots:
     Prepare(view);
     const std::shared_ptr<TLineBuffer> buffer = BufferOf("ok \xe6\x97");
     view.SetLines(buffer);
-    QCOMPARE(view.DisplayText(0), QStringLiteral("ok "));
+    QCOMPARE(view.LineText(0), QStringLiteral("ok "));
     QCOMPARE(view.ShownBytes(0), std::uint64_t{3});
     QTest::keyClick(&view, Qt::Key_Up);
     QTest::keyClick(&view, Qt::Key_End);
     QCOMPARE(view.CaretPosition(), (TTextPosition{0, 3}));
     view.grab();
     Poll(view, *buffer, "\xa5");
-    QCOMPARE(view.DisplayText(0), QStringLiteral("ok 日"));
+    QCOMPARE(view.LineText(0), QStringLiteral("ok 日"));
     QTest::keyClick(&view, Qt::Key_Up);
     QTest::keyClick(&view, Qt::Key_End);
     QCOMPARE(view.CaretPosition(), (TTextPosition{0, 6}));
