@@ -29,8 +29,10 @@
 #include <utility>
 #include <vector>
 
+#include "follower/file_lines.h"
 #include "platform/file_access.h"
 #include "text/line_buffer.h"
+#include "text/line_index.h"
 #include "windows/log_view.h"
 
 namespace {
@@ -149,14 +151,14 @@ const char* const KSteps[] = {"Right",        "Ctrl+Right", "End",           "Le
 constexpr std::size_t KStepCount = std::size(KSteps);
 
 struct TLongLine {
-  std::size_t Bytes = 0;
   std::unique_ptr<quorv::TLogView> View;
   double FirstShow = 0;  // SetLines, Ctrl+Home and the first paint: the line is measured
   std::vector<std::vector<double>> Holds = std::vector<std::vector<double>>(KStepCount);
   double Worst = 0;
 };
 
-std::shared_ptr<TLineBuffer> LogAroundLine(std::size_t lineBytes) {
+// Short lines around one line of `lineBytes` bytes, mostly ASCII with some UTF-8 Japanese.
+std::string LogAroundLine(std::size_t lineBytes) {
   std::string text;
   for (int i = 0; i < KShortLines; ++i) text += "short line " + std::to_string(i) + "\n";
   std::string line;
@@ -168,14 +170,29 @@ std::shared_ptr<TLineBuffer> LogAroundLine(std::size_t lineBytes) {
   line.resize(lineBytes);
   text += line + "\n";
   for (int i = 0; i < KShortLines; ++i) text += "after " + std::to_string(i) + "\n";
+  return text;
+}
+
+std::shared_ptr<const quorv::TLineSource> InMemory(const std::string& text) {
   auto buffer = std::make_shared<TLineBuffer>();
   buffer->Continue(text);
   return buffer;
 }
 
-TLongLine ShowLongLine(std::size_t lineBytes) {
+// The lines as the follower shows them: indexed, their bytes read from the file when asked for.
+std::shared_ptr<const quorv::TLineSource> InFile(const std::string& text, const char* path) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  const quorv::TPosixFileSystem files;
+  auto lines =
+      std::make_shared<quorv::TFileLines>(std::shared_ptr<quorv::TOpenFile>(files.Open(path)));
+  quorv::TLineIndex index;
+  index.Continue(text);
+  lines->Splice(std::move(index));
+  return lines;
+}
+
+TLongLine ShowLongLine(std::shared_ptr<const quorv::TLineSource> lines) {
   TLongLine subject;
-  subject.Bytes = lineBytes;
   subject.View = std::make_unique<quorv::TLogView>();
   quorv::TLogView& view = *subject.View;
   view.resize(800, 600);
@@ -185,9 +202,8 @@ TLongLine ShowLongLine(std::size_t lineBytes) {
   while (!view.windowHandle()->isExposed()) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
   }
-  const std::shared_ptr<TLineBuffer> buffer = LogAroundLine(lineBytes);
   const TClock::time_point start = TClock::now();
-  view.SetLines(buffer);
+  view.SetLines(std::move(lines));
   QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
   view.viewport()->repaint();
   subject.FirstShow = Seconds(TClock::now() - start);
@@ -388,12 +404,17 @@ int main(int argc, char** argv) {
   atSmall.View.reset();
   atLarge.View.reset();
 
-  // Long lines: 50 MiB, 1 KiB (which scrolls sideways too) and 100 bytes.
+  // Long lines: 50 MiB, 1 KiB (which scrolls sideways too) and 100 bytes; and 50 MiB read from
+  // a file, as the follower shows it.
   std::vector<TLongLine> subjects;
   for (const std::size_t bytes : {std::size_t{50} << 20, std::size_t{1024}, std::size_t{100}}) {
-    subjects.push_back(ShowLongLine(bytes));
+    subjects.push_back(ShowLongLine(InMemory(LogAroundLine(bytes))));
   }
+  const std::string fileName =
+      (std::filesystem::temp_directory_path() / "quorv-view-bench-long-line").string();
+  subjects.push_back(ShowLongLine(InFile(LogAroundLine(std::size_t{50} << 20), fileName.c_str())));
   TimeLongLines(subjects);
+  std::filesystem::remove(fileName);
   const TLongLine& huge = subjects[0];
   std::printf(
       "long line: how long the window is held per step, median of %d rounds, on a line "
@@ -406,12 +427,16 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
-  std::printf("  first showing (the 50 MiB line is measured once): %.1f ms / %.3f ms / %.3f ms\n",
-              huge.FirstShow * 1e3, subjects[1].FirstShow * 1e3, subjects[2].FirstShow * 1e3);
+  std::printf("  first showing (a line is measured once): %.1f ms / %.3f ms / %.3f ms / %.1f ms\n",
+              huge.FirstShow * 1e3, subjects[1].FirstShow * 1e3, subjects[2].FirstShow * 1e3,
+              subjects[3].FirstShow * 1e3);
   PrintRatio("longest step, 50 MiB line / 100-byte line",
              LongestStep(huge) / LongestStep(subjects[2]), 2.0);
   PrintRatio("longest step, 50 MiB line / 1 KiB line", LongestStep(huge) / LongestStep(subjects[1]),
              2.0);
+  PrintRatio("longest step, 50 MiB line from a file / 100-byte line",
+             LongestStep(subjects[3]) / LongestStep(subjects[2]), 2.0);
   PrintRatio("longest single hold on the 50 MiB line, ms", huge.Worst * 1e3, 50.0);
+  PrintRatio("longest single hold on it from a file, ms", subjects[3].Worst * 1e3, 50.0);
   return 0;
 }
