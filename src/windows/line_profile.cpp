@@ -92,6 +92,7 @@ bool Scan(TLineProfile& profile, const TLineSource& source, std::size_t line,
       cell = widths.After(cell, code);
       i += size;
     }
+    if (i == 0 && !heldBack) break;  // a source that cuts a piece inside a character
     pos += i;
   }
   profile.Shown = pos;
