@@ -418,7 +418,7 @@ int main(int argc, char** argv) {
   const TLongLine& huge = subjects[0];
   std::printf(
       "long line: how long the window is held per step, median of %d rounds, on a line "
-      "of 50 MiB / 1 KiB / 100 bytes\n",
+      "of 50 MiB / 1 KiB / 100 bytes / 50 MiB read from a file\n",
       KLongLineRounds);
   for (std::size_t step = 0; step < KStepCount; ++step) {
     std::printf("  %-14s", KSteps[step]);
