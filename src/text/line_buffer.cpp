@@ -79,6 +79,7 @@ void TLineBuffer::Clear() noexcept {
   FLineCount = 0;
   FEnd = 0;
   FLastTerm = 0;
+  FLongest = 0;
   FSplit = {};
 }
 
@@ -122,6 +123,11 @@ void TLineBuffer::Add(std::string_view line) {
   last.Used += line.size();
   FEnd += line.size();
   FLastTerm = 0;
+  FLongest = std::max<std::uint64_t>(FLongest, line.size());
+}
+
+std::uint64_t TLineBuffer::LongestLineLength() const noexcept {
+  return FSplit.Open ? std::max(FLongest, FEnd - OpenLineStart()) : FLongest;
 }
 
 void TLineBuffer::Append(const TLineBuffer& source) {
@@ -179,8 +185,9 @@ TLineBuffer::TContinued TLineBuffer::Commit(std::size_t used) {
       Lines.PushEntry(Base + at, Lines.FLastTerm);
       Lines.FLastTerm = 0;
     }
-    void Finish(std::size_t, std::size_t length) {
+    void Finish(std::size_t at, std::size_t length) {
       Lines.FLastTerm = static_cast<unsigned>(length);
+      Lines.FLongest = std::max(Lines.FLongest, Base + at - Lines.OpenLineStart());
     }
     void WidenEnd() { Lines.FLastTerm = 2; }
   } sink{*this, FEnd};

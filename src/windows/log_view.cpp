@@ -45,6 +45,7 @@ public:
   std::size_t Count() const noexcept override { return 0; }
   bool LastLineOpen() const noexcept override { return false; }
   std::uint64_t LineLength(std::size_t) const noexcept override { return 0; }
+  std::uint64_t LongestLineLength() const noexcept override { return 0; }
 
 private:
   std::string_view ReadLine(std::size_t, std::uint64_t, std::size_t) const override { return {}; }
@@ -102,7 +103,9 @@ void TLogView::SetLines(std::shared_ptr<const TLineSource> lines) {
   FKnownCount = BufferLineCount();
   FCaret = FAnchor = {ShownLineCount() - 1, 0};
   FPreferredCell = -1;
-  FWidest = 0;
+  // Bytes bound the cells of a line but for tabs and wide pictures; lines measured later widen
+  // the range further when they need it.
+  FWidest = FLines ? FLines->LongestLineLength() : 0;
   UpdateScrollBars();
   horizontalScrollBar()->setValue(0);
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
@@ -119,9 +122,7 @@ void TLogView::LinesChanged(std::size_t firstChanged) {
   if (firstChanged >= count) return;
   FProfiles.Changed(firstChanged);
   FShown.Changed(firstChanged);
-  for (std::size_t i = firstChanged; i < count; ++i) {
-    FWidest = std::max(FWidest, FLines->LineLength(i));
-  }
+  FWidest = std::max(FWidest, FLines->LongestLineLength());
   // A grown unfinished line may show in another encoding now, with other character boundaries.
   for (TTextPosition* p : {&FCaret, &FAnchor}) {
     if (p->Line == firstChanged) p->Byte = Place(*p).Byte;
@@ -371,7 +372,7 @@ void TLogView::UpdateMetrics() {
   });
   // Lines measured in the old font's cells are measured again.
   FProfiles.Clear();
-  FWidest = 0;
+  FWidest = FLines ? FLines->LongestLineLength() : 0;
   FShown.SetFont(font(), FCellWidth);
 }
 

@@ -17,6 +17,7 @@ public:
   std::uint64_t LineLength(std::size_t index) const noexcept override {
     return FLines->LineLength(index);
   }
+  std::uint64_t LongestLineLength() const noexcept override { return FLines->LongestLineLength(); }
 
   std::uint64_t Read() const noexcept { return FRead; }
 

@@ -377,25 +377,26 @@ private slots:
     QCOMPARE(view.ShownLineCount(), std::size_t{100012});
   }
 
-  // The horizontal range, in cells, grows with appended long lines at once and with long lines
-  // once they are painted.
+  // The horizontal range, in cells, covers the source's longest line from the start, widens
+  // when a line shown takes more cells than bytes (tabs), and grows with appended long lines.
   void HorizontalRangeFollowsTheWidestLine() {
     TLogView view;
     Prepare(view);
     const std::shared_ptr<TLineBuffer> buffer =
-        BufferOf(QByteArray(3000, 'a') + "\n" + NumberedLines(300)->Join().c_str());
+        BufferOf(QByteArray(3000, 'a') + "\n" + QByteArray(500, '\t') + "x\n" +
+                 NumberedLines(300)->Join().c_str());
     view.SetLines(buffer);
     view.grab();
-    QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+    const int start = view.horizontalScrollBar()->maximum();
+    QVERIFY(start > 2900 && start < 3001);
 
     QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
     view.grab();
-    const int painted = view.horizontalScrollBar()->maximum();
-    QVERIFY(painted > 2900);
+    QVERIFY(view.horizontalScrollBar()->maximum() > 3900);  // 500 tabs take 4000 cells
 
     buffer->Continue(std::string(9000, 'b') + "\n");
     view.LinesChanged(buffer->Count() - 1);
-    QVERIFY(view.horizontalScrollBar()->maximum() > 2 * painted);
+    QVERIFY(view.horizontalScrollBar()->maximum() > 8900);
 
     QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(&view, Qt::Key_Up);
