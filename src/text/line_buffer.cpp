@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -49,6 +50,7 @@ TLineBuffer::TLineBuffer(TLineBuffer&&) noexcept = default;
 TLineBuffer& TLineBuffer::operator=(TLineBuffer&&) noexcept = default;
 
 std::string_view TLineBuffer::Line(std::size_t index) const noexcept {
+  assert(index < FLineCount);
   const std::uint64_t start = Entry(index) & KPosMask;
   const std::uint64_t end = index + 1 < FLineCount
                                 ? (Entry(index + 1) & KPosMask) - (Entry(index + 1) >> KTermShift)
@@ -84,6 +86,8 @@ void TLineBuffer::Clear() noexcept {
 }
 
 void TLineBuffer::PushEntry(std::uint64_t position, unsigned termBefore) {
+  assert(position <= KPosMask && termBefore <= 2);
+  assert(FLineCount == 0 || position >= (Entry(FLineCount - 1) & KPosMask));
   const std::size_t block = BlockOf(FLineCount);
   if (block == FBlocks.size()) FBlocks.push_back(Allocate<std::uint64_t>(KFirstBlock << block));
   FBlocks[block][FLineCount - BlockStart(block)] =
@@ -115,6 +119,7 @@ void TLineBuffer::EnsureRoom(std::size_t room) {
 }
 
 void TLineBuffer::Add(std::string_view line) {
+  assert(split_detail::FindStop(line.data(), line.size()) == line.size());
   FSplit = {};
   EnsureRoom(line.size());
   TChunk& last = FChunks.back();
