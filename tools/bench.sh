@@ -95,7 +95,7 @@ match=$(median "${matches[@]}") poll=$(median "${polls[@]}") rgt=$(median "${rgs
 echo "matching ${match}s  rg ${rgt}s  ratio $(ratio "$match" "$rgt")  (target <= 1.5)"
 echo "whole poll (read, split, match) ${poll}s  ratio to rg $(ratio "$poll" "$rgt")"
 
-echo "== log view (offscreen): 1 GiB against 1 MiB"
+echo "== log view (offscreen): 1 GiB against 1 MiB; a line of 50 MiB against 1 KiB and 100 bytes"
 build-bench/bench/view_bench "$data/log1m" "$data/log1g"
 
 # A log larger than this machine's memory, only on request: QUORV_BENCH_HUGE=1 (30 GiB of disk).
