@@ -43,6 +43,10 @@ public:
   [[nodiscard]] std::uint64_t End() const noexcept { return FEnd; }
   // Where line `line` (FirstLine() <= line < Count()) lies in the text.
   [[nodiscard]] TRange Range(std::size_t line) const noexcept;
+  // The first line (>= FirstLine()) that ends after `offset`: the line holding the byte at
+  // `offset`, or the next line when that byte is a line end or lies in a gap; Count() when no
+  // line ends after it. Costs a binary search and the decoding of a few entries.
+  [[nodiscard]] std::size_t LineEndingAfter(std::uint64_t offset) const noexcept;
 
   // Continues the text with its next `bytes`, which lie at End().
   void Continue(std::string_view bytes);
