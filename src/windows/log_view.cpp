@@ -207,6 +207,16 @@ void TLogView::SelectAll() {
   NotifyLogViewChanged(*this);
 }
 
+void TLogView::SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t to) {
+  const std::string_view bytes = LineBytes(line);
+  // A prefix that ends at a character decodes to as many code units as it is shown with.
+  const auto column = [bytes](std::uint64_t at) {
+    return static_cast<std::size_t>(DecodeForDisplay(bytes.substr(0, at)).size());
+  };
+  SetCaret({line, column(from)}, false);
+  SetCaret({line, column(to)}, true);
+}
+
 void TLogView::CopySelection() const {
   if (HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
 }

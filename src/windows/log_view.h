@@ -7,6 +7,7 @@
 
 #include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -65,6 +66,9 @@ public:
   // The selected text with LF line ends; empty when nothing is selected.
   QString SelectedText() const;
   void SelectAll();
+  // Selects bytes [from, to) of line `line` (< ShownLineCount(); both at characters' starts),
+  // the caret at `to`, and brings the selection into view.
+  void SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t to);
   // Puts the selected text on the clipboard; does nothing when nothing is selected.
   void CopySelection() const;
   std::size_t FirstVisibleLine() const noexcept;

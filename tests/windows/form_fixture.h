@@ -18,8 +18,18 @@
 
 namespace quorv {
 
+class TRecordingNotifier final : public TNotifier {
+public:
+  explicit TRecordingNotifier(std::vector<TNotice>& notices) : FNotices(notices) {}
+  void Notify(const TNotice& notice) override { FNotices.push_back(notice); }
+
+private:
+  std::vector<TNotice>& FNotices;
+};
+
 // A temporary folder that plays the executable's folder (so quorv.ini lands there), a main
-// window whose boxes are recorded instead of shown, fixed screens and a fixed clock.
+// window whose boxes, notices and requests for attention are recorded instead of shown, fixed
+// screens and a fixed clock.
 class TFormFixture {
 public:
   // Called for each box after it is recorded, while it counts as open.
@@ -29,6 +39,13 @@ public:
   std::vector<TBox> Boxes;
   TScreens Screens{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 800)};
   QDateTime Now{QDate(2026, 12, 14), QTime(13, 2, 3)};
+  // The notices the desktop was given and the times the window asked for attention.
+  std::vector<TNotice> Notices;
+  int AttentionAsked = 0;
+  // Where notices go; by default into Notices.
+  std::function<std::unique_ptr<TNotifier>()> MakeNotifier = [this] {
+    return std::make_unique<TRecordingNotifier>(Notices);
+  };
 
   QString Path(const QString& name) const { return FDir.filePath(name); }
   std::string PathBytes(const QString& name) const {
@@ -70,6 +87,8 @@ public:
     seams.Screens = [this] { return Screens; };
     seams.Now = [this] { return Now; };
     seams.MakeWorker = [] { return std::make_unique<TInlineWorker>(); };
+    seams.MakeNotifier = [this] { return MakeNotifier(); };
+    seams.AskAttention = [this](QWidget&) { ++AttentionAsked; };
     FForm = std::make_unique<TFormFollow>(std::move(seams));
     return *FForm;
   }
