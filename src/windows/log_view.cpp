@@ -201,6 +201,11 @@ void TLogView::SelectAll() {
   NotifyLogViewChanged(*this);
 }
 
+void TLogView::SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t to) {
+  SetCaret({line, from}, false);
+  SetCaret({line, to}, true);
+}
+
 void TLogView::CopySelection() {
   if (!HasSelection()) return;
   const auto [from, to] = std::minmax(FCaret, FAnchor);

@@ -73,6 +73,9 @@ public:
   // The selected text with LF line ends, made at once; empty when nothing is selected.
   QString SelectedText() const;
   void SelectAll();
+  // Selects bytes [from, to) of line `line` (< ShownLineCount(); both at characters' starts),
+  // the caret at `to`, and brings the selection into view.
+  void SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t to);
   // Puts the selected text on the clipboard, at once when it is made quickly, else in steps
   // (Copying() until CopyDone); does nothing when nothing is selected. A new copy replaces one
   // under way.

@@ -20,9 +20,19 @@ namespace quorv {
 // The main window's caption before a file is chosen. The version is the project's.
 inline const QString KCaption = QStringLiteral("Quorvwatch Ver." QUORV_VERSION " - ");
 
+// Keeps the notices the window sends instead of showing them.
+class TRecordingNotifier final : public TNotifier {
+public:
+  explicit TRecordingNotifier(std::vector<TNotice>& notices) : FNotices(notices) {}
+  void Notify(const TNotice& notice) override { FNotices.push_back(notice); }
+
+private:
+  std::vector<TNotice>& FNotices;
+};
+
 // A temporary folder that plays the executable's folder (so quorv.ini lands there), a main
-// window whose boxes are recorded instead of shown, fixed screens and a fixed clock. File names
-// are relative to the folder.
+// window whose boxes, notices and requests for attention are recorded instead of shown, fixed
+// screens and a fixed clock.
 class TFormFixture {
 public:
   // Called for each box after it is recorded, while it counts as open.
@@ -35,6 +45,13 @@ public:
   // Reads run on the program's own worker thread, their news posted to the event loop;
   // otherwise within the call that starts them.
   bool RealWorker = false;
+  // The notices the desktop was given and the times the window asked for attention.
+  std::vector<TNotice> Notices;
+  int AttentionAsked = 0;
+  // Where notices go; by default into Notices.
+  std::function<std::unique_ptr<TNotifier>()> MakeNotifier = [this] {
+    return std::make_unique<TRecordingNotifier>(Notices);
+  };
 
   QString Folder() const { return QFile::decodeName(QByteArray::fromStdString(FDir.Path())); }
   QString Path(const QString& name) const { return QFile::decodeName(PathBytes(name).c_str()); }
@@ -74,6 +91,8 @@ public:
     seams.Screens = [this] { return Screens; };
     seams.Now = [this] { return Now; };
     if (!RealWorker) seams.MakeWorker = [] { return std::make_unique<TInlineWorker>(); };
+    seams.MakeNotifier = [this] { return MakeNotifier(); };
+    seams.AskAttention = [this](QWidget&) { ++AttentionAsked; };
     FForm = std::make_unique<TFormFollow>(std::move(seams));
     return *FForm;
   }
