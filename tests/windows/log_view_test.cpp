@@ -12,7 +12,9 @@
 #include <string>
 
 #include "counting_source.h"
+#include "follower/phrase_matcher.h"
 #include "text/line_buffer.h"
+#include "windows/find_needles.h"
 
 Q_DECLARE_METATYPE(quorv::TTextPosition)
 
@@ -405,12 +407,26 @@ private slots:
     QVERIFY(view.horizontalScrollBar()->value() > 8000);
   }
 
+  void AHugeLineCostsWhatIsInSight_data() {
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("plain") << false;
+    QTest::newRow("phrases and find text marked") << true;
+  }
+
   // A line of 50 MB is read whole once, when it first shows; from then on moving the caret,
   // clicking, dragging, selecting to its end, repainting and idling each read and decode only
-  // around what is in sight.
+  // around what is in sight, also while watch phrases and a find text that occur all along the
+  // line are marked.
   void AHugeLineCostsWhatIsInSight() {
+    QFETCH(bool, marked);
     TLogView view;
     Prepare(view);
+    if (marked) {
+      TLineBuffer phrases;
+      phrases.Split("payload\n\xe5\x86\x8d\xe8\xa9\xa6\nabsent\n");
+      view.SetPhrases(std::make_shared<const TPhraseMatcher>(phrases));
+      view.SetFoundText(FindNeedles(QStringLiteral("ID")), true);
+    }
     std::string text;
     for (int i = 0; i < 20; ++i) text += "short line " + std::to_string(i) + "\n";
     std::string huge;
@@ -470,6 +486,12 @@ private slots:
     QCOMPARE(view.CaretPosition(), (TTextPosition{20, huge.size()}));
     step("scroll", [&] { view.horizontalScrollBar()->setValue(1000000); });
     step("idle second", [&] { QTest::qWait(1100); });
+    if (marked) {
+      const TLineMarks& marks = view.LineMarks(20);
+      QVERIFY(marks.HoldsPhrase);
+      QVERIFY(marks.From > 0);  // only around what is in sight
+      QVERIFY(marks.Marks.size() > 2);
+    }
   }
 
   // A selection too big to copy at once is copied in steps between events, with a busy cursor
