@@ -326,6 +326,8 @@ void TFormFollow::FindMarkedLine(TFindDirection direction) {
   request.From = line < lines.Count() ? lines.Index().Range(line).Start : request.End;
   request.Direction = direction;
   request.Phrases = FMarkedPhrases;
+  // This search replaces a find under way, which then says nothing more.
+  if (FFinder.Running()) FFindBar->ShowMessage(QString());
   FFinder.Find(std::move(request),
                [this, direction, searched = lines.File()](const TFindResult& result) {
                  FindDone(result, direction, TSought::MarkedLine, searched);
