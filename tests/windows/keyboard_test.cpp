@@ -51,7 +51,8 @@ private slots:
     QCOMPARE(MenuOutline(main),
              (QStringList{"File", "File/Open", "File/Exit", "Option", "Option/watching Words List",
                           "Search", QString::fromUtf8("Search/Find…"), "Search/Find Next",
-                          "Search/Find Previous"}));
+                          "Search/Find Previous", "Search/Next Marked Line",
+                          "Search/Previous Marked Line"}));
     QCOMPARE(MenuOutline(main.WatchWordsForm()),
              (QStringList{"File", "File/Load", "File/Save", "help",
                           QString::fromUtf8("help/変更する場合はquorv.iniを編集してください")}));
