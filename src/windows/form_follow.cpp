@@ -101,6 +101,7 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
           [this] { FindMarkedLine(TFindDirection::Forward); });
   connect(ui->MenuPreviousMarked, &QAction::triggered, this,
           [this] { FindMarkedLine(TFindDirection::Backward); });
+  connect(ui->MemoContents, &TLogView::FollowingChanged, this, &TFormFollow::ViewFollowingChanged);
   connect(FFindBar, &TFindBar::FindRequested, this, &TFormFollow::Find);
   connect(FFindBar, &TFindBar::TextChanged, this, &TFormFollow::ShowFoundMarks);
   connect(FFindBar, &TFindBar::Closed, this, [this] {
