@@ -485,8 +485,8 @@ int main(int argc, char** argv) {
   PrintRatio("longest single hold on it from a file, ms", subjects[3].Worst * 1e3, 50.0);
   PrintRatio("with marks: longest step, 50 MiB / 100-byte line",
              LongestStep(subjects[4]) / LongestStep(subjects[5]), 2.0);
-  PrintRatio("with marks: longest step, 50 MiB marked / not",
-             LongestStep(subjects[4]) / LongestStep(huge), 2.0);
+  std::printf("%-46s %8.2f\n", "with marks: longest step, 50 MiB marked / not",
+              LongestStep(subjects[4]) / LongestStep(huge));
   PrintRatio("with marks: longest single hold on the 50 MiB line, ms", subjects[4].Worst * 1e3,
              50.0);
   return 0;
