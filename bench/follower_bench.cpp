@@ -56,7 +56,7 @@ void AppendTo(const std::string& path, const std::string& bytes) {
 
 int Load(const std::string& file) {
   TCountingWindow window;
-  TPosixFileSystem files;
+  TLocalFileSystem files;
   TFollower follower(window, files);
   const auto start = TClock::now();
   follower.OpenFile(file);
@@ -71,7 +71,7 @@ int Poll(const std::string& file) {
   const std::string copy = file + ".followed";
   std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
   TCountingWindow window;
-  TPosixFileSystem files;
+  TLocalFileSystem files;
   TFollower follower(window, files);
   follower.OpenFile(copy);
   std::string kib;
@@ -102,7 +102,7 @@ int Match(const std::string& file, const std::string& phrasesPath) {
   const std::string followed = file + ".followed";
   std::ofstream(followed, std::ios::binary | std::ios::trunc).close();
   TCountingWindow window;
-  TPosixFileSystem files;
+  TLocalFileSystem files;
   TFollower follower(window, files);
   follower.SetWatchWords(phrases);
   follower.OpenFile(followed);

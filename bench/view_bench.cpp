@@ -36,7 +36,7 @@ constexpr int KAppendRuns = 101;
 constexpr std::size_t KCopyLines = 1000000;
 
 std::shared_ptr<TLineBuffer> Load(const char* path) {
-  const quorv::TPosixFileSystem files;
+  const quorv::TLocalFileSystem files;
   const std::unique_ptr<quorv::TOpenFile> file = files.Open(path);
   if (!file) return nullptr;
   auto buffer = std::make_shared<TLineBuffer>();

@@ -100,7 +100,7 @@ private:
   TFormFollowSeams FSeams;
   TMessageBoxes FBoxes;
   std::unique_ptr<Ui::FormFollow> ui;
-  TPosixFileSystem FFiles;
+  TLocalFileSystem FFiles;
   TFollower FFollower;
   QTimer FTimerWatch;
   std::string FIniPath;

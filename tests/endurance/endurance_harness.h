@@ -156,7 +156,7 @@ public:
 
 private:
   TModelWindow FWindow;
-  TPosixFileSystem FFiles;
+  TLocalFileSystem FFiles;
   TFollower FFollower;
   TFollowFigures FFigures;
   std::uint64_t FAlertFaults = 0;

@@ -2,9 +2,6 @@
 
 // A follower on real temporary files with a window that records what it is asked to do.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +12,7 @@
 
 #include "follower/follower.h"
 #include "lines_of.h"
+#include "temp_folder.h"
 
 namespace quorv {
 
@@ -83,15 +81,15 @@ private:
     std::unique_ptr<TOpenFile> FRealFile;
     const THookedFileSystem& FOwner;
   };
-  TPosixFileSystem FReal;
+  TLocalFileSystem FReal;
 };
 
 class FollowerTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    char pattern[] = "/tmp/quorv-follower-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    FDir = pattern;
+    const std::string folder = test::MakeTempFolder("quorv-follower-");
+    ASSERT_FALSE(folder.empty());
+    FDir = folder;
     FPath = (FDir / "app.log").string();
   }
   void TearDown() override { fs::remove_all(FDir); }

@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <climits>
 
-#include <algorithm>
 #include <vector>
 
 namespace quorv {
@@ -44,18 +43,18 @@ private:
 
 }  // namespace
 
-bool TPosixFileSystem::Exists(const std::string& path) const {
+bool TLocalFileSystem::Exists(const std::string& path) const {
   struct stat st {};
   return !path.empty() && ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::optional<TFileProbe> TPosixFileSystem::Probe(const std::string& path) const {
+std::optional<TFileProbe> TLocalFileSystem::Probe(const std::string& path) const {
   struct stat st {};
   if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
   return ProbeOf(st);
 }
 
-std::unique_ptr<TOpenFile> TPosixFileSystem::Open(const std::string& path) const {
+std::unique_ptr<TOpenFile> TLocalFileSystem::Open(const std::string& path) const {
   if (path.empty()) return nullptr;
   // O_NONBLOCK: opening a FIFO without a writer must not wait; it is refused just below.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -66,26 +65,6 @@ std::unique_ptr<TOpenFile> TPosixFileSystem::Open(const std::string& path) const
     return nullptr;
   }
   return std::make_unique<TPosixOpenFile>(fd);
-}
-
-std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from, std::uint64_t to,
-                                    TByteSink& sink, std::size_t piece) {
-  TRangeRead result;
-  std::uint64_t at = from;
-  while (at < to) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, piece));
-    const std::span<char> room = sink.Room(want);
-    const std::optional<std::size_t> got = file.ReadAt(at, room);
-    if (!got) return std::nullopt;
-    if (*got == 0) break;
-    at += *got;
-    result.Arrived += *got;
-    if (!sink.Take(*got)) {
-      result.Stopped = true;
-      break;
-    }
-  }
-  return result;
 }
 
 std::string ExecutablePath() {
