@@ -43,6 +43,9 @@ private:
   TStep FStep;
 };
 
+// Permission bits, inodes, symbolic links and file times set through POSIX calls; the
+// Windows side of these is in atomic_file_win32_test.cpp.
+#ifndef _WIN32
 TEST(AtomicFileTest, AFailedStepLeavesTheOldFileExactlyAsItWas) {
   const std::vector<TProfileValue> values{{"Top", "1"}};
   for (const TStep step : {TStep::Create, TStep::Write, TStep::Sync, TStep::Rename}) {
@@ -63,6 +66,8 @@ TEST(AtomicFileTest, AFailedStepLeavesTheOldFileExactlyAsItWas) {
   }
 }
 
+#endif
+
 TEST(AtomicFileTest, AFailedStepCreatesNoFile) {
   for (const TStep step : {TStep::Create, TStep::Write, TStep::Sync, TStep::Rename}) {
     test::TTempDir dir;
@@ -72,6 +77,7 @@ TEST(AtomicFileTest, AFailedStepCreatesNoFile) {
   }
 }
 
+#ifndef _WIN32
 TEST(AtomicFileTest, ANewFileTakesTheUmask) {
   test::TTempDir dir;
   const mode_t old = ::umask(027);
@@ -141,6 +147,7 @@ TEST(AtomicFileTest, FollowLinksResolvesTheLastComponent) {
   std::filesystem::create_symlink("x", dir.Path("y"));
   EXPECT_EQ(FollowLinks(dir.Path("x")), std::nullopt);
 }
+#endif
 
 }  // namespace
 }  // namespace quorv

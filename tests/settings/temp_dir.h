@@ -1,7 +1,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,16 +8,15 @@
 #include <string>
 #include <string_view>
 
+#include "temp_folder.h"
+
 namespace quorv::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TTempDir {
 public:
-  TTempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "quorv-settings-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create " << pattern;
-    FRoot = pattern;
+  TTempDir() : FRoot(MakeTempFolder("quorv-settings-")) {
+    if (FRoot.empty()) ADD_FAILURE() << "cannot create a temporary folder";
   }
   ~TTempDir() {
     std::error_code ignored;

@@ -71,6 +71,7 @@ TEST(WatchPhrasesFileTest, NothingThereIsNoError) {
   }
 }
 
+#ifndef _WIN32  // FIFOs are POSIX; file_access_test refuses a Windows pipe and device
 TEST(WatchPhrasesFileTest, AFileThatCannotBeReadIsNamed) {
   test::TTempDir dir;
   const std::string fifo = dir.Path("fifo.ini");
@@ -79,6 +80,7 @@ TEST(WatchPhrasesFileTest, AFileThatCannotBeReadIsNamed) {
   EXPECT_TRUE(read.Phrases.Empty());
   EXPECT_EQ(read.Error, "ファイル " + fifo + " は開けません");
 }
+#endif
 
 TEST(WatchPhrasesFileTest, HostileFilesEndQuickly) {
   test::TTempDir dir;
