@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "follower_fixture.h"
 
 namespace quorv {
@@ -276,6 +278,7 @@ TEST_F(FollowerTest, OpenCancelledStopsFollowingAndKeepsTheView) {
   EXPECT_EQ(FWindow.View(), TLines{"a"});
 }
 
+#ifndef _WIN32  // FIFOs are POSIX; file_access_test refuses a Windows pipe and device
 TEST_F(FollowerTest, NonRegularFileGetsTheMessageAndNeverBlocks) {
   Write("a\n");
   FFollower.OpenFile(FPath);
@@ -290,6 +293,7 @@ TEST_F(FollowerTest, NonRegularFileGetsTheMessageAndNeverBlocks) {
   FFollower.PollTick();                 // a FIFO cannot be measured: nothing happens
   EXPECT_EQ(FWindow.Messages.size(), 1u);
 }
+#endif
 
 TEST_F(FollowerTest, FailedLoadLeavesTimerCaptionAndNoLines) {
   Write("a\nb\n");
@@ -333,7 +337,7 @@ TEST_F(FollowerTest, GrowthAfterAFailedLoadReloadsWhole) {
 TEST_F(FollowerTest, HugeSparseFileIsFollowedWithSixtyFourBitSizes) {
   constexpr std::uint64_t KSize = std::uint64_t{5} << 30;
   { std::ofstream(FPath, std::ios::binary) << "head\n"; }
-  ASSERT_EQ(::truncate(FPath.c_str(), static_cast<off_t>(KSize)), 0);
+  fs::resize_file(FPath, KSize);
   FFollower.OpenFile(FPath);
   EXPECT_EQ(FFollower.LastSize(), KSize);
   EXPECT_EQ(FWindow.View(), TLines{"head"});  // the NULs after it end the text
