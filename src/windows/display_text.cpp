@@ -3,9 +3,9 @@
 #include <QByteArrayView>
 #include <QStringDecoder>
 
-#include <algorithm>
-#include <array>
 #include <cstdint>
+
+#include "windows/cp932_pairs.h"
 
 namespace quorv {
 namespace {
@@ -29,28 +29,6 @@ QChar* DecodeUtf8(std::string_view bytes, QChar* out) {
       QStringConverter::Utf8,
       QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
   return decoder.appendToBuffer(out, QByteArrayView(bytes.data(), std::ssize(bytes)));
-}
-
-// Decodes a run of complete double-byte CP932 characters. The converter is handed whole pairs
-// only, so it holds no state between calls; any control character it returns is its own
-// substitution for an undefined pair and becomes U+FFFD.
-QChar* DecodeCp932Pairs(std::string_view pairs, QChar* out) {
-  thread_local QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
-  // The converter may ask for room beyond what it writes, so it writes into a scratch buffer.
-  constexpr std::size_t KPiece = 256;  // bytes per call, an even number
-  std::array<QChar, 4 * KPiece> scratch;
-  while (!pairs.empty()) {
-    const std::string_view piece = pairs.substr(0, KPiece);
-    pairs.remove_prefix(piece.size());
-    const QChar* end =
-        decoder.appendToBuffer(scratch.data(), QByteArrayView(piece.data(), std::ssize(piece)));
-    // Each pair yields at most two code units, so the piece fits the room promised to our caller.
-    const QChar* p = scratch.data();
-    for (std::size_t n = 0; p != end && n < piece.size(); ++p, ++n) {
-      *out++ = p->unicode() < 0x20 ? QChar(KReplacement) : *p;
-    }
-  }
-  return out;
 }
 
 QChar* DecodeCp932(std::string_view bytes, QChar* out) {

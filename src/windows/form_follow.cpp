@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QUrl>
@@ -15,6 +14,7 @@
 #include "windows/app_title.h"
 #include "windows/design_fonts.h"
 #include "windows/display_text.h"
+#include "windows/local_path.h"
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"
 #include "windows/watch_words_form.h"
@@ -26,23 +26,13 @@ constexpr int KPollInterval = 1000;  // ms
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
 
-std::optional<std::string> LocalPath(const QUrl& url) {
-  if (!url.isLocalFile()) return std::nullopt;
-  const QString host = url.host();
-  if (!host.isEmpty() && host != QStringLiteral("localhost")) return std::nullopt;
-  // The percent-encoded form keeps bytes that are not UTF-8 as they are on disk.
-  const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-  if (path.isEmpty()) return std::nullopt;
-  return path.toStdString();
-}
-
 }  // namespace
 
 std::optional<std::vector<std::string>> LocalDropPaths(const QMimeData& data) {
   if (!data.hasUrls()) return std::nullopt;
   std::vector<std::string> paths;
   for (const QUrl& url : data.urls()) {
-    std::optional<std::string> path = LocalPath(url);
+    std::optional<std::string> path = DroppedFilePath(url);
     if (!path) return std::nullopt;
     paths.push_back(std::move(*path));
   }
@@ -152,7 +142,7 @@ void TFormFollow::MenuOpenClick() {
   if (!FSeams.RunOpenDialog(dialog)) return;
   const QStringList names = dialog.selectedFiles();
   if (names.isEmpty() || names.first().isEmpty()) return;
-  FFollower.OpenFile(QFile::encodeName(names.first()).toStdString());
+  FFollower.OpenFile(CorePath(names.first()));
 }
 
 void TFormFollow::MenuWatchStringsClick() {

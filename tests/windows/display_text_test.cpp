@@ -1,71 +1,75 @@
 #include "windows/display_text.h"
 
-#include <QTest>
+#include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+
+// A GoogleTest, not a Qt Test: it runs against the Windows build of Qt too, which has no Qt Test
+// and no ICU, where CP932 is decoded by the system's converter.
 
 namespace quorv {
 namespace {
 
-class TDisplayTextTest : public QObject {
-  Q_OBJECT
+std::u16string Decoded(std::string_view bytes) { return DecodeForDisplay(bytes).toStdU16String(); }
 
-private slots:
-  void Decodes_data() {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QByteArray() << QString();
-    QTest::newRow("ASCII with tab and control")
-        << QByteArray("a\tb\x1a\x7f") << QStringLiteral("a\tb\x1a\x7f");
-    QTest::newRow("UTF-8 Japanese")
-        << QByteArray("\xe3\x81\x82\xe6\x97\xa5 ok") << QStringLiteral("あ日 ok");
-    QTest::newRow("UTF-8 byte order mark kept")
-        << QByteArray("\xef\xbb\xbfx") << QStringLiteral("\uFEFFx");
-    QTest::newRow("UTF-8 outside the BMP")
-        << QByteArray("\xf0\x9f\x98\x80") << QStringLiteral("\U0001F600");
-    QTest::newRow("CP932 Japanese")
-        << QByteArray("\x82\xa0\x93\xfa ok") << QStringLiteral("あ日 ok");
-    QTest::newRow("CP932 half-width katakana") << QByteArray("\xb1\xdf") << QStringLiteral("ｱﾟ");
-    QTest::newRow("CP932 keeps ASCII controls")
-        << QByteArray("\x82\xa0\x1a\x7f\x1c") << QStringLiteral("あ\x1a\x7f\x1c");
-    QTest::newRow("CP932 NEC extension") << QByteArray("\x87\x40") << QStringLiteral("①");
-    QTest::newRow("overlong UTF-8 read as CP932") << QByteArray("\xc0\xaf") << QStringLiteral("ﾀｯ");
-    QTest::newRow("bytes that start nothing")
-        << QByteArray("a\x80\xa0\xfd\xfe\xff") << QStringLiteral("a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD");
-    QTest::newRow("lead byte at the end") << QByteArray("a\x82") << QStringLiteral("a\uFFFD");
-    QTest::newRow("lead byte before a bad trail")
-        << QByteArray("\x82 z") << QStringLiteral("\uFFFD z");
-    QTest::newRow("undefined pair") << QByteArray("x\x85\x40y") << QStringLiteral("x\uFFFDy");
-    QTest::newRow("cut UTF-8 character read as CP932")
-        << QByteArray("ok\xe3\x81") << QStringLiteral("ok縺");
+struct TDecodeCase {
+  const char* Name;
+  std::string_view Bytes;
+  std::u16string_view Text;
+};
+
+TEST(DisplayTextTest, Decodes) {
+  using namespace std::string_view_literals;
+  const TDecodeCase cases[] = {
+      {"empty", ""sv, u""sv},
+      {"ASCII with tab and control", "a\tb\x1a\x7f"sv, u"a\tb\x1a\x7f"sv},
+      {"UTF-8 Japanese", "\xe3\x81\x82\xe6\x97\xa5 ok"sv, u"あ日 ok"sv},
+      {"UTF-8 byte order mark kept", "\xef\xbb\xbfx"sv, u"\uFEFFx"sv},
+      {"UTF-8 outside the BMP", "\xf0\x9f\x98\x80"sv, u"\U0001F600"sv},
+      {"CP932 Japanese", "\x82\xa0\x93\xfa ok"sv, u"あ日 ok"sv},
+      {"CP932 half-width katakana", "\xb1\xdf"sv, u"ｱﾟ"sv},
+      {"CP932 keeps ASCII controls", "\x82\xa0\x1a\x7f\x1c"sv, u"あ\x1a\x7f\x1c"sv},
+      {"CP932 NEC extension", "\x87\x40"sv, u"①"sv},
+      {"CP932 IBM extension", "\xfa\x40"sv, u"ⅰ"sv},
+      {"overlong UTF-8 read as CP932", "\xc0\xaf"sv, u"ﾀｯ"sv},
+      {"bytes that start nothing", "a\x80\xa0\xfd\xfe\xff"sv, u"a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"sv},
+      {"lead byte at the end", "a\x82"sv, u"a\uFFFD"sv},
+      {"lead byte before a bad trail", "\x82 z"sv, u"\uFFFD z"sv},
+      {"undefined pair", "x\x85\x40y"sv, u"x\uFFFDy"sv},
+      {"undefined pair between defined ones", "\x82\xa0\x85\x40\x82\xa2"sv, u"あ\uFFFDい"sv},
+      {"cut UTF-8 character read as CP932", "ok\xe3\x81"sv, u"ok縺"sv},
+  };
+  for (const TDecodeCase& c : cases) {
+    const std::u16string decoded = Decoded(c.Bytes);
+    EXPECT_EQ(decoded, c.Text) << c.Name;
+    EXPECT_LE(decoded.size(), c.Bytes.size()) << c.Name;
   }
+}
 
-  void Decodes() {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, text);
-    const std::string_view view(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    const QString decoded = DecodeForDisplay(view);
-    QCOMPARE(decoded, text);
-    QVERIFY(decoded.size() <= bytes.size());
-  }
-
-  // Every lead byte with every trail, and lone bytes: never more code units than bytes, and a
-  // replacement in place of every byte that decodes to nothing.
-  void NeverDropsOrOverflows() {
-    for (int lead = 0x80; lead <= 0xFF; ++lead) {
-      for (int trail = 0; trail <= 0xFF; ++trail) {
-        const std::string bytes{static_cast<char>(lead), static_cast<char>(trail), ' '};
-        const QString decoded = DecodeForDisplay(bytes);
-        QVERIFY2(decoded.size() >= 2 && decoded.size() <= 3,
-                 qPrintable(QStringLiteral("%1 %2").arg(lead, 0, 16).arg(trail, 0, 16)));
-        QCOMPARE(decoded.back(), QChar(u' '));
-      }
+// Every lead byte with every trail: never more code units than bytes, and a replacement in
+// place of every byte that decodes to nothing.
+TEST(DisplayTextTest, NeverDropsOrOverflows) {
+  for (int lead = 0x80; lead <= 0xFF; ++lead) {
+    for (int trail = 0; trail <= 0xFF; ++trail) {
+      const std::string bytes{static_cast<char>(lead), static_cast<char>(trail), ' '};
+      const std::u16string decoded = Decoded(bytes);
+      EXPECT_TRUE(decoded.size() >= 2 && decoded.size() <= 3) << std::hex << lead << " " << trail;
+      EXPECT_EQ(decoded.back(), u' ') << std::hex << lead << " " << trail;
     }
   }
-};
+}
+
+// A long run of pairs goes to the converter in pieces; none may split a pair or lose one.
+TEST(DisplayTextTest, LongCp932Runs) {
+  std::string bytes;
+  std::u16string text;
+  for (int i = 0; i < 1000; ++i) {
+    bytes += i % 7 == 3 ? "\x85\x40" : "\x82\xa0";
+    text += i % 7 == 3 ? u'\uFFFD' : u'あ';
+  }
+  EXPECT_EQ(Decoded(bytes), text);
+}
 
 }  // namespace
 }  // namespace quorv
-
-QTEST_APPLESS_MAIN(quorv::TDisplayTextTest)
-#include "display_text_test.moc"
