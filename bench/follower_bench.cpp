@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "follower/follower.h"
+#include "workers.h"
 
 namespace {
 
@@ -34,7 +35,8 @@ public:
   void SetTimerEnabled(bool) override {}
   void UpdateCaption() override {}
   void ShowMessage(std::string_view text) override { std::cerr << "message: " << text << "\n"; }
-  void RaiseAlert() override { ++Alerts; }
+  void RaiseAlert(const TAlert&) override { ++Alerts; }
+  void StatusChanged() override {}
 
   std::shared_ptr<const TLineSource> Shown;
   std::uint64_t Alerts = 0;
@@ -57,7 +59,8 @@ void AppendTo(const std::string& path, const std::string& bytes) {
 int Load(const std::string& file) {
   TCountingWindow window;
   TLocalFileSystem files;
-  TFollower follower(window, files);
+  TInlineWorker worker;
+  TFollower follower(window, files, worker);
   const auto start = TClock::now();
   follower.OpenFile(file);
   const double seconds = SecondsSince(start);
@@ -72,7 +75,8 @@ int Poll(const std::string& file) {
   std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
   TCountingWindow window;
   TLocalFileSystem files;
-  TFollower follower(window, files);
+  TInlineWorker worker;
+  TFollower follower(window, files, worker);
   follower.OpenFile(copy);
   std::string kib;
   while (kib.size() < 1024)
@@ -103,7 +107,8 @@ int Match(const std::string& file, const std::string& phrasesPath) {
   std::ofstream(followed, std::ios::binary | std::ios::trunc).close();
   TCountingWindow window;
   TLocalFileSystem files;
-  TFollower follower(window, files);
+  TInlineWorker worker;
+  TFollower follower(window, files, worker);
   follower.SetWatchWords(phrases);
   follower.OpenFile(followed);
   std::filesystem::copy_file(file, followed, std::filesystem::copy_options::overwrite_existing);
@@ -114,7 +119,11 @@ int Match(const std::string& file, const std::string& phrasesPath) {
   const double pollSeconds = SecondsSince(pollStart);
   std::filesystem::remove(followed);
 
-  const TLineBuffer& lines = follower.Lines();
+  std::ifstream logFile(file, std::ios::binary);
+  std::stringstream logText;
+  logText << logFile.rdbuf();
+  TLineBuffer lines;
+  lines.Split(logText.str());
   const TPhraseMatcher matcher(phrases);
   TLineScanner scanner(matcher);
   std::vector<std::uint32_t> found;

@@ -1,16 +1,18 @@
-// Splitting a text at once and continuing it in arbitrary pieces give the same lines.
+// Splitting a text at once and continuing it in arbitrary pieces give the same lines, for the
+// followed file's line index (NUL runs are gaps) and for the settings file's line buffer (a NUL
+// ends one read).
 //
 // Input: the low four bits of byte 0 give the count n of piece-size bytes after it; the rest is
 // the text, continued in pieces of those sizes in turn (a size 0 continues with nothing; with
-// no size, or only zeros, the text goes in one piece). When bit 7 of byte 0 is set, each piece
-// is first continued together with the next one and rolled back to a mark taken before them.
+// no size, or only zeros, the text goes in one piece). Bits 4 to 7 of byte 0 choose, piece by
+// piece, how the index is continued: a piece of NULs only as a hole (unread), and the lines
+// handed over from a continuation by TakeFinished or by Splice.
 //
-// A NUL ends one read: Split ignores everything after the first NUL, while Continue skips the
-// rest of the piece holding it, finishes the last line, and starts a new line with the next
-// piece. The reference is therefore built per segment: a segment is a run of pieces up to and
-// including one that holds a NUL (or up to the end), and its lines are the lines Split gives
-// for the concatenation of its pieces, each cut at its first NUL. A text without NUL is one
-// segment, and the property is then exactly: continued in pieces == split at once.
+// The index must give the lines of a plain model of the rules. The line buffer stops a read at
+// its first NUL: Continue skips the rest of the piece holding it, finishes the last line, and
+// starts a new line with the next piece. Its reference is built per segment: a segment is a run
+// of pieces up to and including one that holds a NUL (or up to the end), and its lines are the
+// lines Split gives for the concatenation of its pieces, each cut at its first NUL.
 
 #include <algorithm>
 #include <cstdint>
@@ -19,11 +21,14 @@
 #include <vector>
 
 #include "fuzz_support.h"
+#include "split_model.h"
 #include "text/line_buffer.h"
+#include "text/line_index.h"
 
 namespace {
 
 using quorv::TLineBuffer;
+using quorv::TLineIndex;
 
 bool SameLines(const TLineBuffer& a, const TLineBuffer& b) {
   if (a.Count() != b.Count()) return false;
@@ -46,6 +51,38 @@ std::vector<std::string_view> Pieces(std::string_view text, const std::vector<st
   return pieces;
 }
 
+// The index continued piece by piece on a continuation of `shown`, handed over as `choices`
+// say, holds the model's lines.
+void CheckIndex(std::string_view text, const std::vector<std::string_view>& pieces,
+                unsigned choices) {
+  TLineIndex shown;
+  TLineIndex building = shown.Continuation();
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const unsigned choice = (choices >> (i % 4)) & 1u;
+    const std::string_view piece = pieces[i];
+    if (choice && piece.find_first_not_of('\0') == std::string_view::npos) {
+      building.ContinueWithNuls(piece.size());
+    } else {
+      building.Continue(piece);
+    }
+    if ((choices >> ((i + 1) % 4)) & 1u) {
+      shown.Splice(building.TakeFinished());
+    } else if (choice) {
+      shown.Splice(std::move(building));
+      building = shown.Continuation();
+    }
+  }
+  shown.Splice(std::move(building));
+  const std::vector<std::string_view> model = quorv::ModelLineViews(text);
+  QUORV_FUZZ_CHECK(shown.Count() == model.size());
+  QUORV_FUZZ_CHECK(shown.End() == text.size());
+  for (std::size_t i = 0; i < model.size(); ++i) {
+    const TLineIndex::TRange range = shown.Range(i);
+    QUORV_FUZZ_CHECK(text.substr(range.Start, range.End - range.Start) == model[i]);
+  }
+  QUORV_FUZZ_CHECK(!shown.LastLineOpen() || text.back() != '\0');
+}
+
 // Continues `lines` with `piece` and checks what the continuation reports.
 void ContinueChecked(TLineBuffer& lines, std::string_view piece) {
   const std::size_t firstChanged = lines.LastLineOpen() ? lines.Count() - 1 : lines.Count();
@@ -55,40 +92,20 @@ void ContinueChecked(TLineBuffer& lines, std::string_view piece) {
   QUORV_FUZZ_CHECK(!continued.StoppedAtNul || !lines.LastLineOpen());
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size == 0) return 0;
-  const bool rollBack = (data[0] & 0x80) != 0;
-  const std::size_t sizeCount = std::min<std::size_t>(data[0] & 0x0F, size - 1);
-  const std::vector<std::size_t> sizes(data + 1, data + 1 + sizeCount);
-  const std::string_view text = quorv::fuzz::AsText(data + 1 + sizeCount, size - 1 - sizeCount);
-  const std::vector<std::string_view> pieces = Pieces(text, sizes);
-
+void CheckBuffer(std::string_view text, const std::vector<std::string_view>& pieces) {
   TLineBuffer continued;
   TLineBuffer expected;
   std::string segment;
-  bool segmentEndedAtNul = false;
   for (std::size_t i = 0; i < pieces.size(); ++i) {
-    if (rollBack) {
-      const std::size_t count = continued.Count();
-      const bool open = continued.LastLineOpen();
-      const TLineBuffer::TMark mark = continued.Mark();
-      continued.Continue(pieces[i]);
-      if (i + 1 < pieces.size()) continued.Continue(pieces[i + 1]);
-      continued.Rollback(mark);
-      QUORV_FUZZ_CHECK(continued.Count() == count && continued.LastLineOpen() == open);
-    }
     ContinueChecked(continued, pieces[i]);
-
     const std::size_t nul = pieces[i].find('\0');
     segment.append(pieces[i].substr(0, nul));
-    segmentEndedAtNul = nul != std::string_view::npos;
-    if (segmentEndedAtNul || i + 1 == pieces.size()) {
+    const bool endedAtNul = nul != std::string_view::npos;
+    if (endedAtNul || i + 1 == pieces.size()) {
       TLineBuffer part;
       part.Split(segment);
       expected.Append(part);
-      if (!segmentEndedAtNul) QUORV_FUZZ_CHECK(continued.LastLineOpen() == part.LastLineOpen());
+      if (!endedAtNul) QUORV_FUZZ_CHECK(continued.LastLineOpen() == part.LastLineOpen());
       segment.clear();
     }
   }
@@ -103,5 +120,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     rejoined.Split(whole.Join());
     QUORV_FUZZ_CHECK(SameLines(rejoined, whole));
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return 0;
+  const unsigned choices = data[0] >> 4;
+  const std::size_t sizeCount = std::min<std::size_t>(data[0] & 0x0F, size - 1);
+  const std::vector<std::size_t> sizes(data + 1, data + 1 + sizeCount);
+  const std::string_view text = quorv::fuzz::AsText(data + 1 + sizeCount, size - 1 - sizeCount);
+  const std::vector<std::string_view> pieces = Pieces(text, sizes);
+  CheckIndex(text, pieces, choices);
+  CheckBuffer(text, pieces);
   return 0;
 }

@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "follower/phrase_matcher.h"
+#include "follower/file_lines.h"
+#include "follower/read_job.h"
+#include "follower/worker.h"
 #include "platform/file_access.h"
 #include "text/line_buffer.h"
 
@@ -20,54 +21,88 @@ inline constexpr std::string_view KUnknownFileMessage = "I do not know file.";
 class TFollowerWindow {
 public:
   virtual ~TFollowerWindow() = default;
-  // The view shows `lines` from now on, whole. The follower may later hold a fresh buffer of its
-  // own while the view keeps this one.
+  // The view shows `lines` from now on, whole. The follower may later hold other lines of its
+  // own while the view keeps these.
   virtual void SetLines(std::shared_ptr<const TLineSource> lines) = 0;
-  // The buffer the view shows grew: lines from `firstChanged` on are new, or (the first) longer.
+  // The lines the view shows grew: lines from `firstChanged` on are new, or (the first) longer.
   virtual void LinesChanged(std::size_t firstChanged) = 0;
   virtual void ScrollToEnd() = 0;
   virtual void SetTimerEnabled(bool enabled) = 0;
   // The caption shows the followed path (FilePath()).
   virtual void UpdateCaption() = 0;
   virtual void ShowMessage(std::string_view text) = 0;
-  // A new line holds a watch phrase; called once per (line, phrase) pair.
-  virtual void RaiseAlert() = 0;
+  // A new line holds a watch phrase; called once per (line, phrase) pair, after the line is
+  // shown.
+  virtual void RaiseAlert(const TAlert& alert) = 0;
+  // State(), Failing() or Progress() changed.
+  virtual void StatusChanged() = 0;
 };
 
 enum class TFollowState {
   Idle,       // no file chosen, timer off
-  Following,  // a file is loaded and polled
   Pending,    // waiting for the chosen file to exist
-  Stopped,    // timer off after an Open was cancelled or a load failed
+  Loading,    // the chosen file is being read whole
+  Following,  // the file is loaded and polled
+  Failed,     // its load failed; while the timer runs, each poll tries again
+  Stopped,    // timer off: File > Open began, or a load failed while the timer was off
+};
+
+// What a poll finds at the followed path, before it acts.
+enum class TPollFinding {
+  Busy,       // a read is still running: this poll does nothing
+  Waiting,    // nothing to look at (no file chosen, or the timer is off)
+  Absent,     // a pending file still does not exist
+  Appeared,   // a pending file now exists
+  Retry,      // the last load failed: load again
+  Gone,       // the followed file is not there (deleted, or a rotation renamed it)
+  Unchanged,  // same file, same size
+  Grown,      // same file, larger: read what was added
+  Shrunk,     // same file, smaller: read it whole
+  Replaced,   // another file at the path, or one whose last bytes are unknown: read it whole
+};
+
+// Bytes read of the file being loaded.
+struct TLoadProgress {
+  std::uint64_t Done = 0;
+  std::uint64_t Size = 0;
 };
 
 // The followed file: its full load, the once-a-second poll that appends new lines or reloads,
-// and the watch-phrase alerts.
+// and the watch-phrase alerts. The file's text stays in the file (TFileLines); reads run on the
+// worker, their results are applied on the follower's thread, one read at a time.
 //
 // Guarantees beyond a plain size watch: sizes are 64-bit; a grown file is read only up to the
 // size just probed, so no byte is shown or matched twice; an unfinished last line is shown at
-// once and later bytes extend it (a CR and LF split over two reads end one line); a different
-// file at the path (another device or inode), or one whose bytes before the last size changed
-// (found before and again after the new bytes are read), is reloaded whole; a file gone between
-// the probe and the open counts as missing; only regular files are opened, so a FIFO or device
-// never blocks.
+// once and later bytes extend it (a CR and LF split over two reads end one line); a run of NUL
+// bytes is a gap, never an end of the text; a different file at the path (another device or
+// inode), or one whose bytes before the last size changed (found before and again after the
+// new bytes are read), is reloaded whole; a file gone between the look and the open counts as
+// missing; only regular files are opened, so a FIFO or device never blocks; a failure that
+// lasts is reported once.
 class TFollower {
 public:
-  TFollower(TFollowerWindow& window, const TFileSystem& files);
+  TFollower(TFollowerWindow& window, const TFileSystem& files, TWorker& worker);
+  // A running read is cancelled; the worker must outlive the follower.
+  ~TFollower();
+  TFollower(const TFollower&) = delete;
+  TFollower& operator=(const TFollower&) = delete;
 
-  const std::string& FilePath() const noexcept { return FFilePath; }
-  std::uint64_t LastSize() const noexcept { return FLastSize; }
-  bool Pending() const noexcept { return FPending; }
-  bool TimerEnabled() const noexcept { return FTimerEnabled; }
-  TFollowState State() const noexcept;
-  const TLineBuffer& Lines() const noexcept { return *FLines; }
-  const TLineBuffer& WatchWords() const noexcept { return FWatchWords; }
+  [[nodiscard]] const std::string& FilePath() const noexcept { return FFilePath; }
+  [[nodiscard]] std::uint64_t LastSize() const noexcept { return FLastSize; }
+  [[nodiscard]] TFollowState State() const noexcept { return FState; }
+  // True from a read failure that was reported until a read succeeds: meanwhile failures are
+  // not reported again.
+  [[nodiscard]] bool Failing() const noexcept { return FFailing; }
+  [[nodiscard]] TLoadProgress Progress() const noexcept { return FProgress; }
+  [[nodiscard]] const TLineSource& Lines() const noexcept { return *FLines; }
+  [[nodiscard]] const TLineBuffer& WatchWords() const noexcept { return FWatchWords; }
 
   // Makes a copy of `words` the active watch list; ClearWatchWords empties it.
   void SetWatchWords(const TLineBuffer& words);
   void ClearWatchWords();
 
-  // File > Open was started: the timer stops and the lines are dropped (the view keeps its text).
+  // File > Open was started: a running read stops, the timer stops and the lines are dropped
+  // (the view keeps its text).
   void BeginOpen();
   // A file was chosen (dialog or drop): follow `path` from now on and load it.
   void OpenFile(std::string path);
@@ -76,59 +111,68 @@ public:
   // with no lines held. The text loaded is not matched: it was there before the user chose to
   // follow it.
   void LoadFile(const std::string& path);
-  // One poll: load a pending file that now exists, reload a shrunk, replaced or rewritten file,
-  // or append what was added; raise an alert for each new line and phrase it holds. The lines a
-  // poll loads whole (a rotated log's new text, a file that came into existence) count as new.
+  // One poll, unless a read is running: load a pending file that now exists, reload a shrunk,
+  // replaced or rewritten file, or append what was added; raise an alert for each new line and
+  // phrase it holds. The lines a poll loads whole (a rotated log's new text, a file that came
+  // into existence) count as new.
   void PollTick();
 
 private:
+  enum class TReadKind { Load, Growth };
+  struct TRunning {
+    TReadKind Kind = TReadKind::Load;
+    std::shared_ptr<TReadJob> Job;
+    std::shared_ptr<TFileLines> Lines;  // where the read's lines go
+    TFileProbe Probe;                   // the file as it was when the read began
+  };
+  struct TLook {
+    TPollFinding Finding = TPollFinding::Waiting;
+    TFileProbe Probe;  // what was measured at the path, when it was
+  };
   struct TTail {
     std::string Bytes;  // the file's bytes just before FLastSize
     bool Known = false;
   };
-  struct TMatching {
-    explicit TMatching(const TLineBuffer& words) : Matcher(words), Scanner(Matcher) {}
-    TPhraseMatcher Matcher;
-    TLineScanner Scanner;
-  };
-  // Where the scanner stands: at the end of line `Line`, `Fed` bytes into it, still unfinished.
-  struct TOpenScan {
-    std::size_t Line = 0;
-    std::size_t Fed = 0;
-  };
 
-  // LoadFile; true when lines were loaded.
-  bool Load(const std::string& path);
-  // A poll's full load of the followed file, whose lines are then matched as new ones.
-  void Reload();
-  void EnableTimerAndCaption();
+  // What a poll finds, measuring the followed file when that is needed.
+  TLook Look() const;
+  // The one place the state changes; sets what belongs to the new state.
+  void Enter(TFollowState next);
   void SetTimer(bool enabled);
-  void ShowNewLines(std::size_t firstChanged);
+  void Load(const std::string& path, bool match);
+  void LoadFailed();
   void ReadGrowth(std::uint64_t newSize);
-  void MatchLines(std::size_t firstChanged, std::size_t fedBefore);
-  // Whether the bytes before FLastSize are still those read (else the file was rewritten).
-  enum class TTailCheck { Same, Rewritten, Failed };
-  TTailCheck CheckTail(TOpenFile& file) const;
-  // After a check that did not find the same bytes: reloads a rewritten file, reports a failure.
-  void TailLost(TTailCheck check);
-  void RememberTail(TOpenFile& file, std::string rolled, const TRangeRead& read,
-                    std::uint64_t expected);
+  void Start(TReadKind kind, std::shared_ptr<TFileLines> lines, const TFileProbe& probe,
+             TReadJob::TRequest request);
+  void CancelRead();
+  // The worker's news about the running read: progress, or its end.
+  void ReadWoken(const std::shared_ptr<TReadJob>& job);
+  void Finish(TRunning running, TReadJob::TResult result);
+  void FinishLoad(const TRunning& running, TReadJob::TResult& result);
+  void FinishGrowth(const TRunning& running, TReadJob::TResult& result);
+  void ReadFailed();
+  // Hands the matching to a read, when a phrase can match; empty otherwise.
+  TMatching LendMatching();
+  void TakeBackMatching(TMatching matching);
+  void Show(const std::shared_ptr<TFileLines>& lines, std::size_t firstChanged);
 
   TFollowerWindow& FWindow;
   const TFileSystem& FFiles;
+  TWorker& FWorker;
 
+  TFollowState FState = TFollowState::Idle;
+  bool FTimerEnabled = false;
+  bool FFailing = false;
   std::string FFilePath;
   std::uint64_t FLastSize = 0;
-  bool FPending = false;
-  bool FTimerEnabled = false;
-  std::shared_ptr<TLineBuffer> FLines;
-  bool FViewShowsLines = false;  // the view shows FLines (not an earlier buffer)
-  TLineBuffer FWatchWords;
-  std::unique_ptr<TMatching> FMatching;  // null while no phrase can match
-  std::optional<TOpenScan> FOpenScan;
   std::optional<TFileIdentity> FIdentity;  // the file FLastSize and FTail belong to
   TTail FTail;
-  std::vector<std::uint32_t> FFound;  // scratch for one line's phrases
+  std::shared_ptr<TFileLines> FLines;
+  std::shared_ptr<const TLineSource> FShown;  // what the view was last given
+  std::optional<TRunning> FRunning;
+  TLoadProgress FProgress;
+  TLineBuffer FWatchWords;
+  TMatching FMatching;  // Matcher null while no phrase can match
 };
 
 }  // namespace quorv

@@ -29,6 +29,10 @@ public:
   virtual std::optional<TFileProbe> Probe() const = 0;
   // Reads up to into.size() bytes at `offset`; 0 means the file ends there; nullopt on failure.
   virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into) = 0;
+  // Where bytes other than zeros may begin, at or after `offset`: the hole of a sparse file
+  // before it reads as zeros. `offset` itself when that cannot be told; the file's end when
+  // only a hole follows.
+  virtual std::uint64_t DataFrom(std::uint64_t offset) const { return offset; }
 };
 
 // The file calls the follower makes, as one seam so that tests can make them fail.
@@ -58,11 +62,14 @@ public:
 
 // Where a ranged read puts its bytes: Room gives space for at most `want` bytes (never empty
 // when want > 0), Take receives how many of them arrived and returns false to stop reading.
+// Zeros receives a run of zero bytes that were not read (a hole); by default they are handed
+// over through Room and Take like read bytes.
 class TByteSink {
 public:
   virtual ~TByteSink() = default;
   virtual std::span<char> Room(std::size_t want) = 0;
   virtual bool Take(std::size_t got) = 0;
+  virtual void Zeros(std::uint64_t count);
 };
 
 struct TRangeRead {
@@ -70,8 +77,9 @@ struct TRangeRead {
   bool Stopped = false;       // the sink asked to stop before the end
 };
 
-// Reads [from, to) of `file` into `sink` in pieces of at most `piece` bytes, never past `to`.
-// Fewer bytes arrive when the file now ends before `to`. nullopt when a read fails.
+// Reads [from, to) of `file` into `sink` in pieces of at most `piece` bytes, never past `to`;
+// holes the file reports are handed over as Zeros, unread. Fewer bytes arrive when the file now
+// ends before `to`. nullopt when a read fails.
 std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from, std::uint64_t to,
                                     TByteSink& sink, std::size_t piece = std::size_t{8} << 20);
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 
+#include <algorithm>
 #include <vector>
 
 namespace quorv {
@@ -35,6 +36,15 @@ public:
       if (got >= 0) return static_cast<std::size_t>(got);
       if (errno != EINTR) return std::nullopt;
     }
+  }
+
+  std::uint64_t DataFrom(std::uint64_t offset) const override {
+    const off_t data = ::lseek(FFd, static_cast<off_t>(offset), SEEK_DATA);
+    if (data >= 0) return static_cast<std::uint64_t>(data);
+    // ENXIO: a hole reaches the end of the file, or the file ends before `offset`.
+    struct stat st {};
+    if (errno != ENXIO || ::fstat(FFd, &st) != 0) return offset;
+    return std::max(offset, static_cast<std::uint64_t>(st.st_size));
   }
 
 private:

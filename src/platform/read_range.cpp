@@ -9,6 +9,13 @@ std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from, std::ui
   TRangeRead result;
   std::uint64_t at = from;
   while (at < to) {
+    if (const std::uint64_t data = std::min(file.DataFrom(at), to); data > at) {
+      // A hole: its bytes read as zeros, so none need reading.
+      sink.Zeros(data - at);
+      result.Arrived += data - at;
+      at = data;
+      continue;
+    }
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(to - at, piece));
     const std::span<char> room = sink.Room(want);
     const std::optional<std::size_t> got = file.ReadAt(at, room);
@@ -22,6 +29,16 @@ std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from, std::ui
     }
   }
   return result;
+}
+
+void TByteSink::Zeros(std::uint64_t count) {
+  while (count > 0) {
+    const std::span<char> room =
+        Room(static_cast<std::size_t>(std::min<std::uint64_t>(count, std::size_t{1} << 20)));
+    std::fill(room.begin(), room.end(), '\0');
+    Take(room.size());
+    count -= room.size();
+  }
 }
 
 }  // namespace quorv

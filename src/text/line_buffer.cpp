@@ -10,10 +10,6 @@
 #include <cstring>
 #include <new>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace quorv {
 namespace {
 
@@ -26,29 +22,6 @@ constexpr std::size_t KMinReserve = std::size_t{64} << 10;
 // pages): filling a large file's bytes then costs a few hundred page faults a gigabyte instead
 // of a quarter million, and freeing them returns the memory at once.
 constexpr std::size_t KMappedChunk = std::size_t{2} << 20;
-
-bool IsStop(char c) noexcept { return c == '\r' || c == '\n' || c == '\0'; }
-
-// Index of the first CR, LF or NUL in [p, p + n), or n.
-std::size_t FindStop(const char* p, std::size_t n) noexcept {
-  std::size_t i = 0;
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 16 <= n; i += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)),
-                                     _mm_cmpeq_epi8(v, zero));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-  }
-#endif
-  for (; i < n; ++i) {
-    if (IsStop(p[i])) return i;
-  }
-  return n;
-}
 
 }  // namespace
 
@@ -99,8 +72,8 @@ std::string_view TLineBuffer::Line(std::size_t index) const noexcept {
   return {chunk.Data.get() + (start - chunk.Base), static_cast<std::size_t>(end - start)};
 }
 
-std::string_view TLineBuffer::LineBytes(std::size_t index, std::uint64_t from,
-                                        std::size_t length) const {
+std::string_view TLineBuffer::ReadLine(std::size_t index, std::uint64_t from,
+                                       std::size_t length) const {
   const std::string_view line = Line(index);
   if (from >= line.size()) return {};
   return line.substr(static_cast<std::size_t>(from), length);
@@ -120,8 +93,7 @@ void TLineBuffer::Clear() noexcept {
   FLineCount = 0;
   FEnd = 0;
   FLastTerm = 0;
-  FOpen = false;
-  FSwallowLf = false;
+  FSplit = {};
 }
 
 void TLineBuffer::PushEntry(std::uint64_t position, unsigned termBefore) {
@@ -138,7 +110,7 @@ std::uint64_t TLineBuffer::OpenLineStart() const noexcept {
 
 void TLineBuffer::EnsureRoom(std::size_t room) {
   if (!FChunks.empty() && FChunks.back().Capacity - FChunks.back().Used >= room) return;
-  const std::size_t carried = FOpen ? static_cast<std::size_t>(FEnd - OpenLineStart()) : 0;
+  const std::size_t carried = FSplit.Open ? static_cast<std::size_t>(FEnd - OpenLineStart()) : 0;
   const std::size_t growth = std::clamp(static_cast<std::size_t>(FEnd), KMinChunk, KMaxChunk);
   TChunk fresh;
   // Room for the carried line to double, so that a line that keeps growing moves O(log n) times.
@@ -156,8 +128,7 @@ void TLineBuffer::EnsureRoom(std::size_t room) {
 }
 
 void TLineBuffer::Add(std::string_view line) {
-  FOpen = false;
-  FSwallowLf = false;
+  FSplit = {};
   EnsureRoom(line.size());
   TChunk& last = FChunks.back();
   PushEntry(FEnd, FLastTerm);
@@ -189,7 +160,7 @@ std::string TLineBuffer::Join() const {
 }
 
 TLineBuffer::TContinued TLineBuffer::Continue(std::string_view bytes) {
-  TContinued result{FOpen ? FLineCount - 1 : FLineCount, false};
+  TContinued result{FSplit.Open ? FLineCount - 1 : FLineCount, false};
   while (!bytes.empty()) {
     const std::span<char> room = Reserve(bytes.size());
     std::memcpy(room.data(), bytes.data(), room.size());
@@ -213,69 +184,26 @@ std::span<char> TLineBuffer::Reserve(std::size_t want) {
 }
 
 TLineBuffer::TContinued TLineBuffer::Commit(std::size_t used) {
-  TContinued result{FOpen ? FLineCount - 1 : FLineCount, false};
+  TContinued result{FSplit.Open ? FLineCount - 1 : FLineCount, false};
   TChunk& chunk = FChunks.back();
-  const char* p = chunk.Data.get() + chunk.Used;
-  const std::uint64_t base = FEnd;
-  std::size_t i = 0;
-  if (FSwallowLf && used > 0) {
-    FSwallowLf = false;
-    if (p[0] == '\n') {
-      FLastTerm = 2;
-      i = 1;
+  struct TSink {
+    TLineBuffer& Lines;
+    std::uint64_t Base;
+    void Begin(std::size_t at) {
+      Lines.PushEntry(Base + at, Lines.FLastTerm);
+      Lines.FLastTerm = 0;
     }
-  }
-  while (i < used) {
-    if (p[i] == '\0') {
-      FOpen = false;
-      result.StoppedAtNul = true;
-      used = i;
-      break;
+    void Finish(std::size_t, std::size_t length) {
+      Lines.FLastTerm = static_cast<unsigned>(length);
     }
-    if (!FOpen) {
-      PushEntry(base + i, FLastTerm);
-      FLastTerm = 0;
-      FOpen = true;
-    }
-    const std::size_t stop = i + FindStop(p + i, used - i);
-    if (stop == used) {
-      i = used;
-      break;
-    }
-    if (p[stop] == '\0') {
-      i = stop;
-      continue;
-    }
-    FOpen = false;
-    if (p[stop] == '\n') {
-      FLastTerm = 1;
-    } else if (stop + 1 < used) {
-      FLastTerm = p[stop + 1] == '\n' ? 2 : 1;
-    } else {
-      FLastTerm = 1;
-      FSwallowLf = true;
-    }
-    i = stop + FLastTerm;
-  }
-  chunk.Used += used;
-  FEnd += used;
+    void WidenEnd() { Lines.FLastTerm = 2; }
+  } sink{*this, FEnd};
+  const std::size_t kept =
+      SplitPiece(FSplit, chunk.Data.get() + chunk.Used, used, TNulRule::EndsText, sink);
+  result.StoppedAtNul = kept < used;
+  chunk.Used += kept;
+  FEnd += kept;
   return result;
-}
-
-TLineBuffer::TMark TLineBuffer::Mark() const noexcept {
-  return {FLineCount, FEnd, FLastTerm, FOpen, FSwallowLf};
-}
-
-void TLineBuffer::Rollback(const TMark& mark) noexcept {
-  FLineCount = mark.LineCount;
-  FEnd = mark.End;
-  FLastTerm = mark.LastTerm;
-  FOpen = mark.Open;
-  FSwallowLf = mark.SwallowLf;
-  // Chunks taken since hold no byte before the mark's end; an unfinished line that moved into
-  // one starts before that end, so its chunk stays.
-  while (!FChunks.empty() && FChunks.back().Base >= FEnd) FChunks.pop_back();
-  if (!FChunks.empty()) FChunks.back().Used = static_cast<std::size_t>(FEnd - FChunks.back().Base);
 }
 
 std::size_t TLineBuffer::AllocatedBytes() const noexcept {

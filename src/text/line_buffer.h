@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/line_source.h"
+#include "text/line_splitter.h"
 
 namespace quorv {
 
@@ -53,10 +54,8 @@ public:
   // Line `index` (< Count()) without its line end. Valid until the buffer changes.
   std::string_view Line(std::size_t index) const noexcept;
   // True while the last line has had no line end: continuing the text extends it.
-  bool LastLineOpen() const noexcept override { return FOpen; }
+  bool LastLineOpen() const noexcept override { return FSplit.Open; }
   std::uint64_t LineLength(std::size_t index) const noexcept override { return Line(index).size(); }
-  std::string_view LineBytes(std::size_t index, std::uint64_t from,
-                             std::size_t length) const override;
 
   void Clear() noexcept;
   // Adds one finished line. `line` must hold no CR, LF or NUL.
@@ -80,22 +79,13 @@ public:
   std::span<char> Reserve(std::size_t want);
   TContinued Commit(std::size_t used);
 
-  // A point to return to: Rollback(mark) undoes the continuations made since Mark() was taken.
-  // Nothing but Continue, Reserve and Commit may change the buffer in between.
-  struct TMark {
-    std::size_t LineCount = 0;
-    std::uint64_t End = 0;
-    unsigned LastTerm = 0;
-    bool Open = false;
-    bool SwallowLf = false;
-  };
-  TMark Mark() const noexcept;
-  void Rollback(const TMark& mark) noexcept;
-
   // Bytes held in chunks and index blocks, for memory accounting.
   std::size_t AllocatedBytes() const noexcept;
 
 private:
+  std::string_view ReadLine(std::size_t index, std::uint64_t from,
+                            std::size_t length) const override;
+
   struct TChunk {
     std::unique_ptr<char[], TChunkFree> Data;
     std::size_t Capacity = 0;
@@ -130,10 +120,9 @@ private:
   std::vector<TChunk> FChunks;
   std::vector<std::unique_ptr<std::uint64_t[], TChunkFree>> FBlocks;
   std::size_t FLineCount = 0;
-  std::uint64_t FEnd = 0;   // stored bytes so far
-  unsigned FLastTerm = 0;   // line-end length of the last line
-  bool FOpen = false;       // the last line has no line end yet
-  bool FSwallowLf = false;  // the text ended with CR: a leading LF completes that line end
+  std::uint64_t FEnd = 0;  // stored bytes so far
+  unsigned FLastTerm = 0;  // line-end length of the last line
+  TSplitState FSplit;
 };
 
 }  // namespace quorv

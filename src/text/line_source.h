@@ -23,9 +23,16 @@ public:
   // Bytes [from, from + length) of line `index` (< Count()), cut at the line's end; empty
   // when `from` is at or past it. Valid until the next call on this source or until the
   // source changes.
-  [[nodiscard]] virtual std::string_view LineBytes(
+  [[nodiscard]] std::string_view LineBytes(
       std::size_t index, std::uint64_t from = 0,
-      std::size_t length = std::numeric_limits<std::size_t>::max()) const = 0;
+      std::size_t length = std::numeric_limits<std::size_t>::max()) const {
+    return ReadLine(index, from, length);
+  }
+
+protected:
+  // LineBytes, with every argument given.
+  virtual std::string_view ReadLine(std::size_t index, std::uint64_t from,
+                                    std::size_t length) const = 0;
 };
 
 }  // namespace quorv

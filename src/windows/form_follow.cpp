@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QStatusBar>
 #include <QUrl>
 
 #include "settings/ini_path.h"
@@ -14,6 +15,7 @@
 #include "windows/app_title.h"
 #include "windows/design_fonts.h"
 #include "windows/display_text.h"
+#include "windows/load_progress.h"
 #include "windows/local_path.h"
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"
@@ -25,6 +27,13 @@ namespace {
 constexpr int KPollInterval = 1000;  // ms
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
+
+// A worker whose news reaches the follower through `window`'s event loop.
+std::unique_ptr<TWorker> MakeThreadWorker(QObject& window) {
+  return std::make_unique<TThreadWorker>([&window](std::function<void()> news) {
+    QMetaObject::invokeMethod(&window, std::move(news), Qt::QueuedConnection);
+  });
+}
 
 }  // namespace
 
@@ -44,7 +53,8 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
     : FSeams(std::move(seams)),
       FBoxes(ApplicationTitle(FSeams.ExecutablePath), FSeams.ShowBox),
       ui(std::make_unique<Ui::FormFollow>()),
-      FFollower(*this, FFiles) {
+      FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
+      FFollower(*this, FFiles, *FWorker) {
   ui->setupUi(this);
   AddFontFallbacks(*this);
   FTimerWatch.setInterval(KPollInterval);
@@ -128,7 +138,17 @@ void TFormFollow::UpdateCaption() {
 
 void TFormFollow::ShowMessage(std::string_view text) { FBoxes.ShowMessage(this, Decoded(text)); }
 
-void TFormFollow::RaiseAlert() { FWatchWordsForm->RaiseAlert(FSeams.Now()); }
+void TFormFollow::RaiseAlert(const TAlert&) { FWatchWordsForm->RaiseAlert(FSeams.Now()); }
+
+void TFormFollow::StatusChanged() {
+  QStatusBar* status = statusBar();
+  if (FFollower.State() != TFollowState::Loading) {
+    status->hide();
+    return;
+  }
+  status->showMessage(LoadProgressText(FFollower.Progress()));
+  status->show();
+}
 
 void TFormFollow::TimerWatchTimer() {
   if (FBoxes.Open()) return;

@@ -37,6 +37,9 @@ struct TFormFollowSeams {
   std::function<TScreens()> Screens = CurrentScreens;
   // The local time stamped on an alert.
   std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
+  // Where the follower's reads run; null: on a thread of their own, their news posted to the
+  // window's event loop.
+  std::function<std::unique_ptr<TWorker>()> MakeWorker;
 };
 
 // The caption before the followed file's path.
@@ -70,7 +73,8 @@ public:
   void SetTimerEnabled(bool enabled) override;
   void UpdateCaption() override;
   void ShowMessage(std::string_view text) override;
-  void RaiseAlert() override;
+  void RaiseAlert(const TAlert& alert) override;
+  void StatusChanged() override;
 
   // File > Open: stops the poll, drops the lines (the view keeps its text) and follows the
   // name the user confirms; a cancelled dialog leaves the follower stopped.
@@ -101,6 +105,8 @@ private:
   TMessageBoxes FBoxes;
   std::unique_ptr<Ui::FormFollow> ui;
   TLocalFileSystem FFiles;
+  // Before the follower, which must be destroyed first (it stops its running read).
+  std::unique_ptr<TWorker> FWorker;
   TFollower FFollower;
   QTimer FTimerWatch;
   std::string FIniPath;

@@ -101,25 +101,6 @@ std::uint64_t FileSize(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
 }
 
-std::vector<std::string_view> SplitLines(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find('\0'));
-  std::vector<std::string_view> lines;
-  std::size_t start = 0;
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const char c = bytes[i];
-    if (c != '\r' && c != '\n') {
-      ++i;
-      continue;
-    }
-    lines.push_back(bytes.substr(start, i - start));
-    i += (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ? 2u : 1u;
-    start = i;
-  }
-  if (start < bytes.size()) lines.push_back(bytes.substr(start));
-  return lines;
-}
-
 std::size_t PhrasesIn(std::string_view line) {
   std::size_t count = 0;
   for (const std::string& phrase : WatchPhrases()) {
@@ -247,13 +228,68 @@ void TModelWindow::SetLines(std::shared_ptr<const TLineSource> lines) {
   FChanged.reset();
 }
 
+std::optional<std::size_t> TRecordingFile::ReadAt(std::uint64_t offset, std::span<char> into) {
+  const std::optional<std::size_t> got = FReal->ReadAt(offset, into);
+  if (got) Remember(offset, std::string_view(into.data(), *got));
+  return got;
+}
+
+void TRecordingFile::Remember(std::uint64_t offset, std::string_view bytes) {
+  const std::uint64_t end = offset + bytes.size();
+  // Runs that overlap the new bytes keep only what lies outside them.
+  auto it = FRead.upper_bound(offset);
+  if (it != FRead.begin()) --it;
+  while (it != FRead.end() && it->first < end) {
+    const std::uint64_t runStart = it->first;
+    const std::uint64_t runEnd = runStart + it->second.size();
+    if (runEnd <= offset) {
+      ++it;
+      continue;
+    }
+    std::string run = std::move(it->second);
+    it = FRead.erase(it);
+    if (runStart < offset) FRead.emplace(runStart, run.substr(0, offset - runStart));
+    if (runEnd > end) FRead.emplace(end, run.substr(end - runStart));
+  }
+  // A run of NULs holds no line: the sparse gigabytes of a growing file are not kept.
+  if (bytes.find_first_not_of('\0') != std::string_view::npos) FRead.emplace(offset, bytes);
+}
+
+std::optional<std::string> TRecordingFile::Recall(std::uint64_t from, std::uint64_t to) const {
+  std::string bytes;
+  auto it = FRead.upper_bound(from);
+  if (it != FRead.begin()) --it;
+  for (std::uint64_t at = from; at < to; ++it) {
+    if (it == FRead.end() || it->first > at || it->first + it->second.size() <= at) {
+      return std::nullopt;
+    }
+    const std::uint64_t take = std::min<std::uint64_t>(to, it->first + it->second.size()) - at;
+    bytes.append(it->second, at - it->first, take);
+    at += take;
+  }
+  return bytes;
+}
+
+std::string TModelWindow::Recalled(std::size_t index) const {
+  const auto* lines = dynamic_cast<const TFileLines*>(FShown.get());
+  const auto* file = lines ? dynamic_cast<const TRecordingFile*>(lines->File().get()) : nullptr;
+  if (!file) {
+    ADD_FAILURE() << "the view was not given a recorded file's lines";
+    return {};
+  }
+  const TLineIndex::TRange range = lines->Index().Range(index);
+  std::optional<std::string> bytes = file->Recall(range.Start, range.End);
+  if (!bytes) ADD_FAILURE() << "line " << index << " was shown but never read";
+  return bytes.value_or(std::string());
+}
+
 TModelWindow::TSnapshot TModelWindow::Snapshot() const {
   if (!FShown || FShown->Count() == 0) return {};
   const std::size_t count = FShown->Count();
-  return {count, FShown->LastLineOpen(), std::string(FShown->LineBytes(count - 1))};
+  return {count, FShown->LastLineOpen(), Recalled(count - 1)};
 }
 
-TCheckedFollower::TCheckedFollower() : FFollower(FWindow, FFiles) {
+TCheckedFollower::TCheckedFollower() : FFollower(FWindow, FFiles, FWorker) {
   TLineBuffer phrases;
   for (const std::string& phrase : WatchPhrases()) phrases.Add(phrase);
   FFollower.SetWatchWords(phrases);
@@ -275,7 +311,7 @@ void TCheckedFollower::Poll() {
     base = FWindow.FLoaded;
     ++FFigures.Reloads;
     for (std::size_t i = 0; i < base.Count; ++i) {
-      if (PhrasesIn(FWindow.Shown()->LineBytes(i)) != 0) ++FFigures.PhraseLinesReloaded;
+      if (PhrasesIn(FWindow.Recalled(i)) != 0) ++FFigures.PhraseLinesReloaded;
     }
   }
   std::uint64_t expected = 0;
@@ -283,23 +319,22 @@ void TCheckedFollower::Poll() {
     // A poll's full load brings text never matched: each of its lines counts as new.
     // (The last line as loaded: the same poll may have extended it since.)
     for (std::size_t i = 0; i < base.Count; ++i) {
-      expected += PhrasesIn(i + 1 == base.Count ? std::string_view(base.Last)
-                                                : FWindow.Shown()->LineBytes(i));
+      expected += PhrasesIn(i + 1 == base.Count ? base.Last : FWindow.Recalled(i));
     }
   }
   if (FWindow.FChanged) {
-    const TLineSource& lines = *FWindow.Shown();
+    const std::size_t count = FWindow.Shown()->Count();
     const std::size_t changed = *FWindow.FChanged;
     const std::size_t first = base.Open ? base.Count - 1 : base.Count;
     if (changed != first) {
       fault = "appended from line " + std::to_string(changed) + ", not " + std::to_string(first);
-    } else if (base.Open && !lines.LineBytes(first).starts_with(base.Last)) {
+    } else if (base.Open && !FWindow.Recalled(first).starts_with(base.Last)) {
       fault = "the unfinished line '" + Printable(base.Last) + "' became '" +
-              Printable(lines.LineBytes(first)) + "'";
+              Printable(FWindow.Recalled(first)) + "'";
     }
-    for (std::size_t i = changed; i < lines.Count(); ++i) expected += PhrasesIn(lines.LineBytes(i));
+    for (std::size_t i = changed; i < count; ++i) expected += PhrasesIn(FWindow.Recalled(i));
     if (base.Open && changed == first) expected -= PhrasesIn(base.Last);
-    FFigures.LinesByGrowth += lines.Count() - changed;
+    FFigures.LinesByGrowth += count - changed;
   }
   const std::uint64_t raised = FWindow.FAlerts - alertsBefore;
   FFigures.Alerts += raised;
@@ -344,7 +379,7 @@ testing::AssertionResult TCheckedFollower::ViewIs(
 testing::AssertionResult TCheckedFollower::ViewIsFile(const std::string& path) const {
   const std::optional<std::string> bytes = ReadWholeFile(path);
   if (!bytes) return testing::AssertionFailure() << "cannot read " << path;
-  return ViewIs(SplitLines(*bytes));
+  return ViewIs(ModelLineViews(*bytes));
 }
 
 testing::AssertionResult TCheckedFollower::AlertsExact() const {

@@ -6,14 +6,18 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "follower/follower.h"
 #include "log_lines.h"
+#include "split_model.h"
+#include "workers.h"
 
 namespace quorv::endurance {
 
@@ -39,11 +43,6 @@ private:
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t from = 0);
 void WriteWholeFile(const std::string& path, std::string_view bytes);
 std::uint64_t FileSize(const std::string& path);
-
-// The file's lines, by the rules the view follows (CR LF, LF and CR end a line; no empty line
-// after a final line end; the first NUL ends the text), written here independently of the
-// follower's own line buffer.
-std::vector<std::string_view> SplitLines(std::string_view bytes);
 
 // How many (phrase, line) pairs a line gives: each phrase that occurs in it counts once.
 std::size_t PhrasesIn(std::string_view line);
@@ -89,6 +88,42 @@ private:
   std::optional<int> FExitStatus;
 };
 
+// An open file that remembers the bytes its reads returned, so that the lines a follower split
+// can be read back as it read them, whatever the file holds by the time they are checked.
+class TRecordingFile final : public TOpenFile {
+public:
+  explicit TRecordingFile(std::unique_ptr<TOpenFile> real) : FReal(std::move(real)) {}
+  std::optional<TFileProbe> Probe() const override { return FReal->Probe(); }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into) override;
+  std::uint64_t DataFrom(std::uint64_t offset) const override { return FReal->DataFrom(offset); }
+  // The bytes [from, to) as the last reads of them returned them; nullopt if some of them were
+  // never read (or read as NULs only, which are not kept).
+  std::optional<std::string> Recall(std::uint64_t from, std::uint64_t to) const;
+
+private:
+  void Remember(std::uint64_t offset, std::string_view bytes);
+
+  std::unique_ptr<TOpenFile> FReal;
+  std::map<std::uint64_t, std::string> FRead;  // disjoint runs of bytes read, by offset
+};
+
+// The real file system, whose open files are recording ones.
+class TRecordingFileSystem final : public TFileSystem {
+public:
+  bool Exists(const std::string& path) const override { return FReal.Exists(path); }
+  std::optional<TFileProbe> Probe(const std::string& path) const override {
+    return FReal.Probe(path);
+  }
+  std::unique_ptr<TOpenFile> Open(const std::string& path) const override {
+    std::unique_ptr<TOpenFile> file = FReal.Open(path);
+    if (!file) return nullptr;
+    return std::make_unique<TRecordingFile>(std::move(file));
+  }
+
+private:
+  TLocalFileSystem FReal;
+};
+
 // What a window records of the follower, and what the checks compare.
 class TModelWindow final : public TFollowerWindow {
 public:
@@ -105,9 +140,12 @@ public:
   void SetTimerEnabled(bool enabled) override { FTimer = enabled; }
   void UpdateCaption() override {}
   void ShowMessage(std::string_view text) override { FMessages.emplace_back(text); }
-  void RaiseAlert() override { ++FAlerts; }
+  void RaiseAlert(const TAlert&) override { ++FAlerts; }
+  void StatusChanged() override {}
 
   TSnapshot Snapshot() const;
+  // Line `index` of the shown lines as the follower read it.
+  std::string Recalled(std::size_t index) const;
   const TLineSource* Shown() const { return FShown.get(); }
 
   std::shared_ptr<const TLineSource> FShown;
@@ -156,7 +194,8 @@ public:
 
 private:
   TModelWindow FWindow;
-  TLocalFileSystem FFiles;
+  TRecordingFileSystem FFiles;
+  TInlineWorker FWorker;
   TFollower FFollower;
   TFollowFigures FFigures;
   std::uint64_t FAlertFaults = 0;

@@ -4,6 +4,7 @@
 //   log_writer --path=FILE --seed=N [--script=ascii|japanese|mixed] [--phrase-every=K]
 //              [--style=whole|pieces|crlf-split|blocks]
 //              [--pause-us=N] [--rate=BYTES_PER_SECOND] [--control=FD --report=FD]
+//              [--offset=append|keep]
 //
 // Styles: whole writes each line with one write(); pieces cuts each line (its line end too) at
 // up to three random places and pauses between the pieces; crlf-split ends every line with
@@ -11,9 +12,11 @@
 // stdio and writes 64 KiB blocks that cut lines anywhere.
 //
 // The file is opened with O_APPEND and reopened at the next line boundary after SIGHUP (as a
-// daemon does after log rotation); "ready 0 0" on the report pipe tells that the file is open
-// and SIGHUP is handled. Commands, one byte each on the control pipe: 'p' pauses at
-// the next write boundary (which may be inside a line) and answers "paused LINES BYTES"; 'r'
+// daemon does after log rotation); with --offset=keep it is opened without O_APPEND, at its
+// end, and written at the writer's own offset, like the output of `program > FILE`: a file cut
+// short meanwhile gets a hole of NULs up to that offset; "ready 0 0" on the report pipe tells that
+// the file is open and SIGHUP is handled. Commands, one byte each on the control pipe: 'p' pauses
+// at the next write boundary (which may be inside a line) and answers "paused LINES BYTES"; 'r'
 // resumes; 'q' ends after the current line and answers "done LINES BYTES". End of file on the
 // control pipe ends the writer.
 #include <fcntl.h>
@@ -52,6 +55,7 @@ struct TOptions {
   std::uint64_t Rate = 0;  // bytes per second; 0: as fast as possible
   int Control = -1;
   int Report = -1;
+  bool KeepOffset = false;  // write at the writer's own offset, not at the file's end
 };
 
 [[noreturn]] void Fail(const std::string& what) {
@@ -91,6 +95,8 @@ std::optional<TOptions> ParseOptions(int argc, char** argv) {
       options.Control = static_cast<int>(number());
     } else if (key == "report") {
       options.Report = static_cast<int>(number());
+    } else if (key == "offset") {
+      options.KeepOffset = value == "keep";
     } else {
       return std::nullopt;
     }
@@ -228,14 +234,22 @@ private:
                                   std::to_string(FBytes) + "\n");
   }
 
+  // The file open for writing at its end; -1 when it cannot be opened.
+  int OpenAtEnd() const {
+    const int append = FOptions.KeepOffset ? 0 : O_APPEND;
+    const int fd = ::open(FOptions.Path.c_str(), O_WRONLY | append | O_CREAT | O_CLOEXEC, 0644);
+    if (fd >= 0 && FOptions.KeepOffset) ::lseek(fd, 0, SEEK_END);
+    return fd;
+  }
+
   void Open() {
-    FFd = ::open(FOptions.Path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    FFd = OpenAtEnd();
     if (FFd < 0) Fail("open " + FOptions.Path);
   }
 
   // A path that cannot be opened now (a folder stands there) is tried again after the next line.
   void Reopen() {
-    const int fd = ::open(FOptions.Path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    const int fd = OpenAtEnd();
     if (fd < 0) return;
     Flush();
     ::close(FFd);

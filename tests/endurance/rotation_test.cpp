@@ -24,10 +24,11 @@ using namespace std::chrono_literals;
 
 class RotationTest : public testing::Test {
 protected:
-  void StartWriter(const std::string& rate = "2000000") {
+  void StartWriter(const std::string& rate = "2000000", const std::string& offset = "append") {
     FWriter = std::make_unique<TWriterProcess>(
-        FPath, std::vector<std::string>{"--seed=7", "--script=mixed", "--phrase-every=3",
-                                        "--style=pieces", "--pause-us=50", "--rate=" + rate});
+        FPath,
+        std::vector<std::string>{"--seed=7", "--script=mixed", "--phrase-every=3", "--style=pieces",
+                                 "--pause-us=50", "--rate=" + rate, "--offset=" + offset});
   }
 
   // Lets the writer run while the follower polls.
@@ -78,6 +79,8 @@ struct TRotationCase {
   // past the size the follower last saw, so that a cut file has regrown past it.
   bool PollDuringRotation;
   std::uint64_t Rotations;  // before scaling
+  // "keep": the writer keeps its own offset (`program > FILE`), so a cut file gets a hole.
+  const char* WriterOffset = "append";
 };
 
 void PrintTo(const TRotationCase& c, std::ostream* out) { *out << c.Name; }
@@ -87,7 +90,7 @@ class LogrotateTest : public RotationTest, public testing::WithParamInterface<TR
 TEST_P(LogrotateTest, ViewFollowsEveryRotation) {
   WriteWholeFile(FPath, "before the writer\n");
   FFollower.Open(FPath);
-  StartWriter();
+  StartWriter("2000000", GetParam().WriterOffset);
   std::string directives = GetParam().Directives;
   if (const std::size_t at = directives.find("%PID%"); at != std::string::npos) {
     directives.replace(at, 5, std::to_string(FWriter->Pid()));
@@ -117,14 +120,16 @@ TEST_P(LogrotateTest, ViewFollowsEveryRotation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Logrotate, LogrotateTest,
-    testing::Values(TRotationCase{"CopyTruncate", "    copytruncate", true, 50},
-                    // Each regrowth passes the size before, so the file grows: fewer rounds.
-                    TRotationCase{"CopyTruncateRegrownBeforeThePoll", "    copytruncate", false,
-                                  20},
-                    TRotationCase{"CreateAndSignal",
-                                  "    create\n    postrotate\n        /bin/kill -HUP %PID%\n"
-                                  "    endscript",
-                                  true, 50}),
+    testing::Values(
+        TRotationCase{"CopyTruncate", "    copytruncate", true, 50},
+        // Each regrowth passes the size before, so the file grows: fewer rounds.
+        TRotationCase{"CopyTruncateRegrownBeforeThePoll", "    copytruncate", false, 20},
+        // Every cut leaves a hole of NULs before the writer's next lines.
+        TRotationCase{"CopyTruncateWriterKeepsItsOffset", "    copytruncate", true, 30, "keep"},
+        TRotationCase{"CreateAndSignal",
+                      "    create\n    postrotate\n        /bin/kill -HUP %PID%\n"
+                      "    endscript",
+                      true, 50}),
     [](const testing::TestParamInfo<TRotationCase>& row) { return std::string(row.param.Name); });
 
 TEST_F(RotationTest, EditorStyleSavesAreReloaded) {
@@ -227,7 +232,7 @@ TEST_F(RotationTest, SparseFileGrowsPastFourGiB) {
     const std::optional<std::string> file = ReadWholeFile(FPath, KLoaded);
     if (!file) return testing::AssertionFailure() << "cannot read " << FPath;
     std::vector<std::string_view> lines = {"head"};
-    for (const std::string_view line : SplitLines(*file)) lines.push_back(line);
+    for (const std::string_view line : ModelLineViews(*file)) lines.push_back(line);
     return FFollower.ViewIs(lines);
   };
   ASSERT_TRUE(FWriter->Pause());

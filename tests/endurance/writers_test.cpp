@@ -105,7 +105,7 @@ TEST_P(WritersTest, ViewEqualsFileAndEveryPhraseLineAlertsOnce) {
 
   const std::optional<std::string> file = ReadWholeFile(path);
   ASSERT_TRUE(file);
-  const std::vector<std::string_view> fileLines = SplitLines(*file);
+  const std::vector<std::string_view> fileLines = ModelLineViews(*file);
   EXPECT_TRUE(follower.ViewIs(fileLines));
   EXPECT_TRUE(follower.AlertsExact());
   EXPECT_EQ(follower.Window().FLoads, 1u);  // growth only: never reloaded

@@ -13,6 +13,7 @@
 #include "follower/follower.h"
 #include "lines_of.h"
 #include "temp_folder.h"
+#include "workers.h"
 
 namespace quorv {
 
@@ -30,7 +31,14 @@ public:
   void SetTimerEnabled(bool enabled) override { Timer = enabled; }
   void UpdateCaption() override { ++Captions; }
   void ShowMessage(std::string_view text) override { Messages.emplace_back(text); }
-  void RaiseAlert() override { ++Alerts; }
+  void RaiseAlert(const TAlert& alert) override {
+    ++Alerts;
+    Raised.push_back(alert);
+  }
+  void StatusChanged() override {
+    ++Statuses;
+    if (OnStatus) OnStatus();
+  }
 
   TLines View() const { return Shown ? LinesOf(*Shown) : TLines{}; }
 
@@ -42,6 +50,9 @@ public:
   int Captions = 0;
   std::vector<std::string> Messages;
   int Alerts = 0;
+  std::vector<TAlert> Raised;
+  int Statuses = 0;
+  std::function<void()> OnStatus;
 };
 
 // The real file system, with hooks to act between the follower's calls or make them fail.
@@ -56,7 +67,7 @@ public:
   std::unique_ptr<TOpenFile> Open(const std::string& path) const override {
     if (BeforeOpen) BeforeOpen();
     auto file = FReal.Open(path);
-    if (!file || (!FailReads && !BeforeRead)) return file;
+    if (!file) return file;
     return std::make_unique<THookedFile>(std::move(file), *this);
   }
 
@@ -75,6 +86,9 @@ private:
       if (FOwner.FailReads) return std::nullopt;
       if (FOwner.BeforeRead) FOwner.BeforeRead(offset);
       return FRealFile->ReadAt(offset, into);
+    }
+    std::uint64_t DataFrom(std::uint64_t offset) const override {
+      return FRealFile->DataFrom(offset);
     }
 
   private:
@@ -110,7 +124,8 @@ protected:
   std::string FPath;
   TRecordingWindow FWindow;
   THookedFileSystem FFiles;
-  TFollower FFollower{FWindow, FFiles};
+  TInlineWorker FWorker;
+  TFollower FFollower{FWindow, FFiles, FWorker};
 };
 
 }  // namespace quorv

@@ -136,21 +136,24 @@ TEST_F(FollowerTest, FileGoneBetweenProbeAndOpenIsMissingNotAFailure) {
   Write("a\n");
   FFollower.OpenFile(FPath);
   AppendBytes("b\n");
+  FFiles.AfterProbe = [&] {
+    FFiles.AfterProbe = nullptr;
+    fs::rename(FPath, FPath + ".1");
+  };
+  FFollower.PollTick();  // the grown file is gone once measured: it is read through its handle
+  EXPECT_EQ(FWindow.Messages, std::vector<std::string>{});
+  EXPECT_EQ(FWindow.View(), (TLines{"a", "b"}));
+  Write("fresh\n");
   bool renamed = false;
   FFiles.BeforeOpen = [&] {
     if (renamed) return;
     renamed = true;
     fs::rename(FPath, FPath + ".1");
   };
-  FFollower.PollTick();  // the grown file is gone when it is opened
+  FFollower.PollTick();  // the new file is gone when the reload opens it
   EXPECT_TRUE(renamed);
   EXPECT_EQ(FWindow.Messages, std::vector<std::string>{});
-  EXPECT_EQ(FWindow.View(), TLines{"a"});
-  Write("fresh\n");
-  renamed = false;
-  FFollower.PollTick();  // the new file is gone when the reload opens it
-  EXPECT_EQ(FWindow.Messages, std::vector<std::string>{});
-  EXPECT_EQ(FWindow.View(), TLines{"a"});
+  EXPECT_EQ(FWindow.View(), (TLines{"a", "b"}));
   EXPECT_EQ(FFollower.State(), TFollowState::Pending);
   Write("fresh\n");
   FFollower.PollTick();
@@ -298,6 +301,7 @@ TEST_F(FollowerTest, NonRegularFileGetsTheMessageAndNeverBlocks) {
 TEST_F(FollowerTest, FailedLoadLeavesTimerCaptionAndNoLines) {
   Write("a\nb\n");
   FFollower.OpenFile(FPath);
+  EXPECT_EQ(FWindow.View(), (TLines{"a", "b"}));  // shown: the view keeps what it read
   FFiles.FailReads = true;
   FFollower.BeginOpen();
   FFollower.OpenFile(FPath);
@@ -311,6 +315,7 @@ TEST_F(FollowerTest, FailedLoadLeavesTimerCaptionAndNoLines) {
 TEST_F(FollowerTest, FailedGrowthReadChangesNothingAndIsRetried) {
   Write("a\n");
   FFollower.OpenFile(FPath);
+  EXPECT_EQ(FWindow.View(), TLines{"a"});  // shown: the view keeps what it read
   AppendBytes("b\n");
   FFiles.FailReads = true;
   FFollower.PollTick();

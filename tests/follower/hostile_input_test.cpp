@@ -9,6 +9,7 @@
 #include <random>
 
 #include "follower_fixture.h"
+#include "split_model.h"
 
 namespace quorv {
 namespace {
@@ -62,16 +63,15 @@ TEST_F(HostileInputTest, OverlongAndOddPathsAreHandled) {
   }
 }
 
-TEST_F(HostileInputTest, RandomBytesWithNulsStopAtTheFirstNulOfEachRead) {
+// NULs are gaps between lines, never the end of the text.
+TEST_F(HostileInputTest, RandomBytesWithNulsShowTheTextBetweenThem) {
   std::mt19937 random(3);
   std::string bytes(1 << 20, '\0');
   for (char& c : bytes) c = static_cast<char>(random() % 256);
   bytes[1000] = '\0';
   Write(bytes);
   FFollower.OpenFile(FPath);
-  TLineBuffer expected;
-  expected.Split(std::string_view(bytes).substr(0, 1000));
-  EXPECT_EQ(FWindow.View(), LinesOf(expected));
+  EXPECT_EQ(FWindow.View(), ModelLines(bytes));
   EXPECT_EQ(FFollower.LastSize(), bytes.size());
   AppendBytes("after\n");
   FFollower.PollTick();
@@ -92,7 +92,7 @@ TEST_F(HostileInputTest, HugeLineWithoutLineEndGrowsAsOneLine) {
   AppendBytes("needle");
   FFollower.PollTick();
   ASSERT_EQ(FFollower.Lines().Count(), 1u);
-  EXPECT_EQ(FFollower.Lines().Line(0).size(), piece.size() * 25 + 6);
+  EXPECT_EQ(FFollower.Lines().LineLength(0), piece.size() * 25 + 6);
   EXPECT_EQ(FWindow.Alerts, 1);
   EXPECT_TRUE(FWindow.Messages.empty());
 }
@@ -103,10 +103,11 @@ TEST_F(HostileInputTest, LoadThatRunsOutOfMemoryGetsTheMessage) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer";
 #else
+  // A hundred million empty lines: their index alone takes more than the limit below.
   {
     std::ofstream out(FPath, std::ios::binary);
-    const std::string line(99, 'm');
-    for (int i = 0; i < 3'000'000; ++i) out << line << '\n';
+    const std::string lines(1 << 20, '\n');
+    for (int i = 0; i < 100; ++i) out << lines;
   }
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "windows/form_follow.h"
+#include "workers.h"
 
 namespace quorv {
 
@@ -58,6 +59,7 @@ public:
     };
     seams.Screens = [this] { return Screens; };
     seams.Now = [this] { return Now; };
+    seams.MakeWorker = [] { return std::make_unique<TInlineWorker>(); };
     FForm = std::make_unique<TFormFollow>(std::move(seams));
     return *FForm;
   }

@@ -255,7 +255,7 @@ private slots:
   void FirstAlertAtTheDesignPosition() {
     TFormFixture fixture;
     TFormFollow& form = fixture.Create();
-    form.RaiseAlert();
+    form.RaiseAlert(TAlert{});
     QCOMPARE(form.WatchWordsForm().pos(), KWatchWordsDesignPosition);
     QVERIFY(form.WatchWordsForm().isVisible());
   }
@@ -270,7 +270,7 @@ private slots:
     alert.move(400, 300);
     alert.showMinimized();
     QTRY_VERIFY(alert.isMinimized());
-    form.RaiseAlert();
+    form.RaiseAlert(TAlert{});
     QVERIFY(!alert.isMinimized());
     QVERIFY(alert.isVisible());
     QVERIFY(alert.windowFlags().testFlag(Qt::WindowStaysOnTopHint));

@@ -122,7 +122,7 @@ private slots:
       TFormFixture other;
       TFormFollow& fresh = other.Create();
       QVERIFY(other.Write(other.IniPath(), KSettings));
-      fresh.RaiseAlert();
+      fresh.RaiseAlert(TAlert{});
       fresh.WatchWordsForm().MenuLoadIniClick();
       QCOMPARE(ShownItems(fresh.WatchWordsForm()), items);
       return;

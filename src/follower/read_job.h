@@ -1,0 +1,125 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "follower/phrase_matcher.h"
+#include "follower/worker.h"
+#include "platform/file_access.h"
+#include "text/line_index.h"
+
+namespace quorv {
+
+// A new line that holds a watch phrase: the line's number and the phrase's index in the list.
+struct TAlert {
+  std::size_t Line = 0;
+  std::uint32_t Phrase = 0;
+  bool operator==(const TAlert&) const = default;
+};
+
+// Where matching stands in an unfinished last line: the scanner has seen the bytes of line
+// `Line` before the file offset `FedTo`.
+struct TScanPoint {
+  std::size_t Line = 0;
+  std::uint64_t FedTo = 0;
+  bool operator==(const TScanPoint&) const = default;
+};
+
+// The watch phrases' matching as a read takes it over and hands it back: the matcher is
+// shared, the scanner belongs to one read at a time.
+struct TMatching {
+  std::shared_ptr<const TPhraseMatcher> Matcher;
+  std::unique_ptr<TLineScanner> Scanner;
+  std::optional<TScanPoint> Open;  // the scanner stands in this unfinished line
+};
+
+// How many bytes before the end of what was read are kept, to tell a grown file from one
+// rewritten in place.
+inline constexpr std::size_t KTailSize = 64;
+
+// One read of a followed file into its line index, shared by the follower's thread, which
+// starts it and takes its results, and the worker's thread, which runs it.
+//
+// It splits the bytes [Lines.End(), To) of the file by continuing Lines, matches the new lines
+// when it is given a matcher, and for a grown file checks before and after the read that the
+// bytes before the old end are still those seen (else the file was rewritten).
+class TReadJob {
+public:
+  struct TRequest {
+    std::shared_ptr<TOpenFile> File;
+    TLineIndex Lines;  // continued from its End() on
+    std::uint64_t To = 0;
+    // The bytes that must stand just before Lines.End(); nullopt: nothing to check.
+    std::optional<std::string> Tail;
+    // A null matcher: the lines are not matched.
+    TMatching Matching;
+    // Hand over the lines finished so far while the read goes on (TakeProgress).
+    bool ShowProgress = false;
+  };
+  enum class TOutcome {
+    Read,       // as far as the file went, up to To
+    Rewritten,  // the bytes before the old end changed: the file must be read whole
+    Failed,     // a read failed, or memory ran out
+    Cancelled,
+  };
+  struct TResult {
+    TOutcome Outcome = TOutcome::Failed;
+    // The lines not yet handed over by TakeProgress (an open last line included).
+    TLineIndex Lines;
+    std::uint64_t Arrived = 0;  // bytes read
+    // The last bytes read, when all bytes up to To arrived; else nullopt.
+    std::optional<std::string> Tail;
+    std::vector<TAlert> Alerts;  // one per (new line, phrase), in order
+    TMatching Matching;          // handed back, with the scanner's place in an unfinished line
+  };
+  struct TProgress {
+    std::optional<TLineIndex> Lines;  // finished lines split since the last TakeProgress
+    std::uint64_t Done = 0;           // bytes read so far
+  };
+
+  explicit TReadJob(TRequest request);
+
+  // Worker's thread: runs the read once; `wake` is called when progress or the result can be
+  // taken.
+  void Run(const TWorker::TWake& wake);
+  // Any thread: asks a running read to stop soon; it ends Cancelled.
+  void Cancel() noexcept { FCancelled.store(true, std::memory_order_relaxed); }
+
+  // Follower's thread.
+  [[nodiscard]] TProgress TakeProgress();
+  // The result once the read has ended, once; nullopt before.
+  [[nodiscard]] std::optional<TResult> TakeResult();
+
+private:
+  class TSink;
+
+  void Read(const TWorker::TWake& wake);
+  // Matches the lines the last piece, [pieceStart, pieceStart + piece.size()), added to or
+  // extended in FLines.
+  void MatchPiece(std::uint64_t pieceStart, std::string_view piece);
+  // Feeds the scanner the bytes [from, to) of the file without raising anything.
+  bool FeedSilently(std::uint64_t from, std::uint64_t to);
+  bool TailIsIntact();
+  void Publish(const TWorker::TWake& wake);
+
+  TRequest FRequest;
+  std::uint64_t FFrom = 0;  // where the read begins
+  std::atomic<bool> FCancelled{false};
+  bool FMatchFailed = false;   // a line's earlier part could not be read again
+  std::size_t FMatchFrom = 0;  // the first line not yet matched whole
+  std::vector<std::uint32_t> FFound;
+  TResult FWork;  // built on the worker's thread, handed over when the read ends
+
+  std::mutex FMutex;  // guards what follows
+  std::optional<TLineIndex> FPublished;
+  std::uint64_t FDone = 0;
+  std::optional<TResult> FResult;
+};
+
+}  // namespace quorv

@@ -1,0 +1,148 @@
+#include "text/line_index.h"
+
+#include <algorithm>
+#include <cassert>
+#include <utility>
+
+namespace quorv {
+namespace {
+
+void PutVarint(std::vector<std::uint8_t>& bytes, std::uint64_t value) {
+  while (value >= 0x80) {
+    bytes.push_back(static_cast<std::uint8_t>(value | 0x80));
+    value >>= 7;
+  }
+  bytes.push_back(static_cast<std::uint8_t>(value));
+}
+
+std::uint64_t GetVarint(const std::uint8_t*& p) noexcept {
+  std::uint64_t value = *p & 0x7F;
+  for (unsigned shift = 7; *p++ & 0x80; shift += 7) value |= std::uint64_t{*p & 0x7Fu} << shift;
+  return value;
+}
+
+}  // namespace
+
+TLineIndex::TRange TLineIndex::Range(std::size_t line) const noexcept {
+  assert(line >= FFirstLine && line < Count());
+  if (FSplit.Open && line + 1 == Count()) return {FOpenStart, FEnd};
+  const auto piece =
+      std::upper_bound(FPieces.begin(), FPieces.end(), line,
+                       [](std::size_t n, const TPiece& p) { return n < p.FirstLine; }) -
+      1;
+  return RangeIn(*piece, line - piece->FirstLine);
+}
+
+TLineIndex::TRange TLineIndex::RangeIn(const TPiece& piece, std::size_t index) noexcept {
+  const TSync& sync = piece.Syncs[index / KSyncLines];
+  const std::uint8_t* p = piece.Bytes.data() + sync.Offset;
+  TRange range{0, sync.PrevEnd};
+  for (std::size_t i = index - index % KSyncLines;; ++i) {
+    range.Start = range.End + GetVarint(p);
+    range.End = range.Start + GetVarint(p);
+    if (i == index) return range;
+  }
+}
+
+void TLineIndex::AddFinished(std::uint64_t start, std::uint64_t end) {
+  assert(start >= FLastEnd && end >= start);
+  if (FPieces.empty() || FPieces.back().Count == KPieceLines) {
+    if (!FPieces.empty()) {
+      FPieces.back().Bytes.shrink_to_fit();
+      FPieces.back().Syncs.shrink_to_fit();
+    }
+    FPieces.emplace_back().FirstLine = FFirstLine + FFinished;
+  }
+  TPiece& piece = FPieces.back();
+  if (piece.Count % KSyncLines == 0) {
+    piece.Syncs.push_back({FLastEnd, static_cast<std::uint32_t>(piece.Bytes.size())});
+  }
+  PutVarint(piece.Bytes, start - FLastEnd);
+  PutVarint(piece.Bytes, end - start);
+  ++piece.Count;
+  piece.LastEnd = end;
+  FLastEnd = end;
+  ++FFinished;
+}
+
+void TLineIndex::Continue(std::string_view bytes) {
+  struct TSink {
+    TLineIndex& Index;
+    std::uint64_t Base;
+    void Begin(std::size_t at) { Index.FOpenStart = Base + at; }
+    void Finish(std::size_t at, std::size_t) { Index.AddFinished(Index.FOpenStart, Base + at); }
+    void WidenEnd() {}
+  } sink{*this, FEnd};
+  SplitPiece(FSplit, bytes.data(), bytes.size(), TNulRule::Gap, sink);
+  FEnd += bytes.size();
+}
+
+void TLineIndex::ContinueWithNuls(std::uint64_t count) {
+  if (count == 0) return;
+  if (FSplit.Open) AddFinished(FOpenStart, FEnd);
+  FSplit = {};
+  FEnd += count;
+}
+
+TLineIndex TLineIndex::Continuation() const {
+  TLineIndex next;
+  next.FFirstLine = FFirstLine + FFinished;
+  next.FLastEnd = FLastEnd;
+  next.FOpenStart = FOpenStart;
+  next.FEnd = FEnd;
+  next.FSplit = FSplit;
+  return next;
+}
+
+TLineIndex TLineIndex::TakeFinished() {
+  TLineIndex part;
+  part.FFirstLine = FFirstLine;
+  part.FFinished = std::exchange(FFinished, 0);
+  part.FPieces = std::exchange(FPieces, {});
+  part.FLastEnd = FLastEnd;
+  part.FEnd = FLastEnd;
+  FFirstLine = part.FFirstLine + part.FFinished;
+  return part;
+}
+
+void TLineIndex::Splice(TLineIndex&& next) {
+  assert(next.FFirstLine == FFirstLine + FFinished);
+  for (TPiece& piece : next.FPieces) AppendPiece(std::move(piece));
+  assert(FFinished == next.FFirstLine + next.FFinished - FFirstLine);
+  FLastEnd = next.FLastEnd;
+  FOpenStart = next.FOpenStart;
+  FEnd = next.FEnd;
+  FSplit = next.FSplit;
+  next = TLineIndex{};
+}
+
+void TLineIndex::AppendPiece(TPiece&& piece) {
+  const bool merge = !FPieces.empty() && FPieces.back().Count + piece.Count <= KPieceLines &&
+                     piece.Count < KPieceLines / 2;
+  if (merge) {
+    // Small pieces (a poll's few lines) join the last one, so that following a log for days
+    // does not pile up pieces.
+    for (std::uint32_t i = 0; i < piece.Count; ++i) {
+      const TRange range = RangeIn(piece, i);
+      AddFinished(range.Start, range.End);
+    }
+    return;
+  }
+  if (!FPieces.empty()) {
+    FPieces.back().Bytes.shrink_to_fit();
+    FPieces.back().Syncs.shrink_to_fit();
+  }
+  FFinished += piece.Count;
+  FLastEnd = piece.LastEnd;
+  FPieces.push_back(std::move(piece));
+}
+
+std::size_t TLineIndex::AllocatedBytes() const noexcept {
+  std::size_t total = FPieces.capacity() * sizeof(TPiece);
+  for (const TPiece& piece : FPieces) {
+    total += piece.Bytes.capacity() + piece.Syncs.capacity() * sizeof(TSync);
+  }
+  return total;
+}
+
+}  // namespace quorv

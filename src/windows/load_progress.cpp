@@ -1,0 +1,17 @@
+#include "windows/load_progress.h"
+
+#include <QLocale>
+
+namespace quorv {
+
+QString LoadProgressText(const TLoadProgress& progress) {
+  const QLocale locale;
+  const int percent =
+      progress.Size == 0 ? 100 : static_cast<int>(progress.Done * 100 / progress.Size);
+  return QStringLiteral("Loading… %1% (%2 of %3)")
+      .arg(percent)
+      .arg(locale.formattedDataSize(static_cast<qint64>(progress.Done)),
+           locale.formattedDataSize(static_cast<qint64>(progress.Size)));
+}
+
+}  // namespace quorv
