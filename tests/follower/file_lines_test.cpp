@@ -1,7 +1,6 @@
 #include "follower/file_lines.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
@@ -12,6 +11,7 @@
 
 #include "follower/worker.h"
 #include "lines_of.h"
+#include "temp_folder.h"
 
 namespace quorv {
 namespace {
@@ -20,12 +20,7 @@ namespace fs = std::filesystem;
 
 class FileLinesTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quorv-lines-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    FPath = fs::path(pattern) / "app.log";
-  }
-  void TearDown() override { fs::remove_all(FPath.parent_path()); }
+  void SetUp() override { ASSERT_FALSE(FFolder.Path().empty()); }
   void Write(const std::string& bytes) {
     std::ofstream(FPath, std::ios::binary | std::ios::trunc) << bytes;
   }
@@ -39,7 +34,8 @@ protected:
     return lines;
   }
 
-  fs::path FPath;
+  test::TTempFolder FFolder{"quorv-lines-"};
+  fs::path FPath = fs::path(FFolder.Path()) / "app.log";
 };
 
 TEST_F(FileLinesTest, ReadsPartsAndWholeLinesAcrossBlocks) {
@@ -68,7 +64,7 @@ TEST_F(FileLinesTest, LinesOfAFileChangedUnderThemReadEmpty) {
   const std::string longLine(100000, 'z');
   const TFileLines lines = Indexed("alpha\nbeta\n" + longLine + "\n");
   EXPECT_EQ(lines.LineBytes(0), "alpha");  // cached
-  ASSERT_EQ(::truncate(FPath.c_str(), 3), 0);
+  fs::resize_file(FPath, 3);
   EXPECT_EQ(lines.LineBytes(0), "alpha");  // still from the cache
   EXPECT_EQ(lines.LineBytes(2), "");       // gone with the cut
   const TFileLines fresh = Indexed("alpha\nbeta\n");

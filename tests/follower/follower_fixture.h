@@ -100,13 +100,7 @@ private:
 
 class FollowerTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    const std::string folder = test::MakeTempFolder("quorv-follower-");
-    ASSERT_FALSE(folder.empty());
-    FDir = folder;
-    FPath = (FDir / "app.log").string();
-  }
-  void TearDown() override { fs::remove_all(FDir); }
+  void SetUp() override { ASSERT_FALSE(FFolder.Path().empty()); }
 
   void Write(const std::string& bytes, const std::string& path = {}) {
     std::ofstream(path.empty() ? FPath : path, std::ios::binary | std::ios::trunc) << bytes;
@@ -120,8 +114,10 @@ protected:
     FFollower.SetWatchWords(buffer);
   }
 
-  fs::path FDir;
-  std::string FPath;
+  // First, so that it is removed after the follower has let go of its files.
+  test::TTempFolder FFolder{"quorv-follower-"};
+  fs::path FDir = FFolder.Path();
+  std::string FPath = (FDir / "app.log").string();
   TRecordingWindow FWindow;
   THookedFileSystem FFiles;
   TInlineWorker FWorker;

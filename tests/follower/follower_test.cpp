@@ -148,7 +148,8 @@ TEST_F(FollowerTest, FileGoneBetweenProbeAndOpenIsMissingNotAFailure) {
   FFiles.BeforeOpen = [&] {
     if (renamed) return;
     renamed = true;
-    fs::rename(FPath, FPath + ".1");
+    // Not over app.log.1, which the view still reads: Windows refuses to replace an open file.
+    fs::rename(FPath, FPath + ".2");
   };
   FFollower.PollTick();  // the new file is gone when the reload opens it
   EXPECT_TRUE(renamed);

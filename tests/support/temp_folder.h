@@ -32,4 +32,25 @@ inline std::string MakeTempFolder(std::string_view prefix) {
   return {};
 }
 
+// A fresh temporary folder (MakeTempFolder) that is removed with everything in it when the
+// object goes. Declared before the objects that open files in it, so that they are gone first:
+// Windows cannot remove a folder that holds a file still open.
+class TTempFolder {
+public:
+  explicit TTempFolder(std::string_view prefix) : FPath(MakeTempFolder(prefix)) {}
+  ~TTempFolder() {
+    std::error_code ignored;
+    if (!FPath.empty())
+      std::filesystem::remove_all(std::u8string(FPath.begin(), FPath.end()), ignored);
+  }
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+
+  // Empty when no folder could be made.
+  const std::string& Path() const noexcept { return FPath; }
+
+private:
+  std::string FPath;
+};
+
 }  // namespace quorv::test

@@ -7,6 +7,7 @@
 // wrong result on the error output, else prints PASS.
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -67,6 +68,18 @@ QString ShownText(TLogView& view) {
   return view.SelectedText();
 }
 
+// Runs the event loop until `done` holds (loads and reads run on a worker whose news arrives
+// through the loop), for ten seconds at most; gives whether it came to hold.
+template <class TDone>
+bool Await(TDone done) {
+  QDeadlineTimer deadline(10000);
+  while (!done()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
 // Confirms `name` in the open dialog as a user typing it would.
 bool ConfirmName(QFileDialog& dialog, const QString& name) {
   auto* edit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
@@ -116,6 +129,7 @@ void Run() {
   Expect(form.pos() == QPoint(120, 100), "the stored position applied");
 
   form.MenuOpenClick();
+  Await([&] { return form.Follower().State() == TFollowState::Following; });
   const QString prefix = QString::fromLatin1(KCaptionPrefix);
   ExpectText(form.windowTitle(), prefix + QDir::toNativeSeparators(chosen),
              "the caption names the chosen file");
@@ -131,6 +145,7 @@ void Run() {
 
   Expect(Write(chosen, "12:00 ERROR disk full\r\n", QIODevice::Append), "a line appended");
   form.TimerWatchTimer();
+  Await([&] { return words.isVisible(); });
   ExpectText(ShownText(form.MemoContents()), QStringLiteral("first\n12:00 ERROR disk full\n"),
              "the appended line shown");
   Expect(words.isVisible(), "the alert shown");
@@ -138,6 +153,7 @@ void Run() {
   ExpectText(words.Information(), AlertTimeText(now, QLocale()), "the alert's time");
 
   Expect(Drop(form, dropped), "the drop taken");
+  Await([&] { return ShownText(form.MemoContents()) == QStringLiteral("dropped\n"); });
   ExpectText(form.windowTitle(), prefix + QDir::toNativeSeparators(dropped),
              "the caption names the dropped file");
   ExpectText(ShownText(form.MemoContents()), QStringLiteral("dropped\n"), "the dropped file shown");
