@@ -27,6 +27,9 @@ packages=(
   xvfb openbox wmctrl xdotool x11-utils imagemagick
   clang clang-format libclang-rt-14-dev
   logrotate ripgrep hyperfine python3 bc
+  qt6-translations-l10n
+  dbus-daemon dbus-bin at-spi2-core python3-pyatspi
+  dpkg-dev lintian desktop-file-utils appstream man-db
   "${windows_packages[@]}"
 )
 case ${1:-} in

@@ -1,16 +1,27 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "command_line.h"
+#include "windows/accessible_interfaces.h"
 #include "windows/form_follow.h"
+#include "windows/qt_translations.h"
 
-// Creates the main window (which reads its geometry and creates the hidden watch-words window)
-// and runs the loop until the main window is closed.
+// Answers --help, --version and usage errors without opening a display. Otherwise creates the
+// main window (which reads its geometry and creates the hidden watch-words window), follows
+// the FILE given as if it had been dropped on the shown window, and runs the loop until the
+// main window is closed.
 int main(int argc, char* argv[]) {
+  QCoreApplication::setApplicationVersion(QStringLiteral(QUORV_VERSION));
+  const quorv::TCommandLine command(argc, argv);
+  if (command.Action() != quorv::TCommandLine::TAction::Run) return command.Answer(argc, argv);
+
   QApplication application(argc, argv);
-  QApplication::setApplicationVersion(QStringLiteral(QUORV_VERSION));
+  quorv::InstallQtTranslations(application);
+  quorv::InstallAccessibleInterfaces();
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/quorv-128.png")));
   QGuiApplication::setDesktopFileName(QStringLiteral("quorv"));
   quorv::TFormFollow formFollow;
   formFollow.show();
+  if (command.File()) formFollow.DropFiles({*command.File()});
   return QApplication::exec();
 }

@@ -32,18 +32,21 @@ TTailCheck CheckTail(TOpenFile& file, std::uint64_t end, const std::string& expe
 
 }  // namespace
 
-// Reads the file piece by piece into one buffer, continuing the lines with each piece.
+// Takes the file piece by piece, continuing the lines with each piece. Two buffers take turns,
+// so that the next piece is read while the last one is split.
 class TReadJob::TSink final : public TByteSink {
 public:
   TSink(TReadJob& job, const TWorker::TWake& wake)
-      : FJob(job), FWake(wake), FBuffer(new char[KReadPiece]) {}
+      : FJob(job),
+        FWake(wake),
+        FBuffers{std::make_unique<char[]>(KReadPiece), std::make_unique<char[]>(KReadPiece)} {}
 
   std::span<char> Room(std::size_t want) override {
-    return {FBuffer.get(), std::min(want, KReadPiece)};
+    return {FBuffers[FRooms++ % 2].get(), std::min(want, KReadPiece)};
   }
 
   bool Take(std::size_t got) override {
-    const std::string_view piece(FBuffer.get(), got);
+    const std::string_view piece(FBuffers[FTaken++ % 2].get(), got);
     TLineIndex& lines = FJob.FRequest.Lines;
     const std::uint64_t pieceStart = lines.End();
     lines.Continue(piece);
@@ -68,7 +71,9 @@ public:
 private:
   TReadJob& FJob;
   const TWorker::TWake& FWake;
-  std::unique_ptr<char[]> FBuffer;
+  std::unique_ptr<char[]> FBuffers[2];
+  std::size_t FRooms = 0;  // rooms handed out
+  std::size_t FTaken = 0;  // rooms taken back
 };
 
 TReadJob::TReadJob(TRequest request) : FRequest(std::move(request)), FFrom(FRequest.Lines.End()) {}

@@ -56,7 +56,13 @@ std::optional<std::string> WriteGeometry(const std::string& iniPath, TGeometry g
     values[i] = {KFields[i].Key, std::to_string(geometry.*KFields[i].Member)};
   }
   if (WriteProfileValues(iniPath, KSection, values)) return std::nullopt;
-  return iniPath + " に書き込めません";
+  return CannotWriteMessage(iniPath);
+}
+
+std::string CannotWriteMessage(std::string_view iniPath) {
+  std::string message(iniPath);
+  message += " に書き込めません";
+  return message;
 }
 
 }  // namespace quorv

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quorv {
 
@@ -34,8 +35,11 @@ struct TGeometryRead {
 TGeometryRead ReadGeometry(const std::string& iniPath, TGeometry design, TScreenSize primary);
 
 // Stores `geometry` as decimal text in section "env" of the settings file at `iniPath`,
-// changing nothing else (see WriteProfileValues). The message "<iniPath> に書き込めません" on
-// failure, with the old file unchanged.
+// changing nothing else (see WriteProfileValues). CannotWriteMessage(iniPath) on failure, with
+// the old file unchanged.
 std::optional<std::string> WriteGeometry(const std::string& iniPath, TGeometry geometry);
+
+// The message of a failed settings write: "<iniPath> に書き込めません".
+std::string CannotWriteMessage(std::string_view iniPath);
 
 }  // namespace quorv

@@ -7,12 +7,16 @@
 namespace quorv {
 namespace {
 
-void PutVarint(std::vector<std::uint8_t>& bytes, std::uint64_t value) {
+// The longest varint: ten bytes for 64 bits.
+constexpr std::size_t KMaxVarint = 10;
+
+std::uint8_t* PutVarint(std::uint8_t* p, std::uint64_t value) noexcept {
   while (value >= 0x80) {
-    bytes.push_back(static_cast<std::uint8_t>(value | 0x80));
+    *p++ = static_cast<std::uint8_t>(value | 0x80);
     value >>= 7;
   }
-  bytes.push_back(static_cast<std::uint8_t>(value));
+  *p++ = static_cast<std::uint8_t>(value);
+  return p;
 }
 
 std::uint64_t GetVarint(const std::uint8_t*& p) noexcept {
@@ -44,21 +48,33 @@ TLineIndex::TRange TLineIndex::RangeIn(const TPiece& piece, std::size_t index) n
   }
 }
 
+void TLineIndex::Seal(TPiece& piece) {
+  piece.Bytes.resize(piece.Used);
+  piece.Bytes.shrink_to_fit();
+  piece.Syncs.shrink_to_fit();
+}
+
 void TLineIndex::AddFinished(std::uint64_t start, std::uint64_t end) {
   assert(start >= FLastEnd && end >= start);
   if (FPieces.empty() || FPieces.back().Count == KPieceLines) {
-    if (!FPieces.empty()) {
-      FPieces.back().Bytes.shrink_to_fit();
-      FPieces.back().Syncs.shrink_to_fit();
-    }
-    FPieces.emplace_back().FirstLine = FFirstLine + FFinished;
+    // Room as much as the piece before took, which a file's next lines mostly need too.
+    const std::size_t room = FPieces.empty() ? 0 : FPieces.back().Used;
+    if (!FPieces.empty()) Seal(FPieces.back());
+    TPiece& fresh = FPieces.emplace_back();
+    fresh.FirstLine = FFirstLine + FFinished;
+    fresh.Bytes.resize(room);
   }
   TPiece& piece = FPieces.back();
   if (piece.Count % KSyncLines == 0) {
-    piece.Syncs.push_back({FLastEnd, static_cast<std::uint32_t>(piece.Bytes.size())});
+    piece.Syncs.push_back({FLastEnd, static_cast<std::uint32_t>(piece.Used)});
   }
-  PutVarint(piece.Bytes, start - FLastEnd);
-  PutVarint(piece.Bytes, end - start);
+  if (piece.Bytes.size() - piece.Used < 2 * KMaxVarint) {
+    piece.Bytes.resize(std::max<std::size_t>(2 * piece.Bytes.size(), 256));
+  }
+  std::uint8_t* p = piece.Bytes.data() + piece.Used;
+  p = PutVarint(p, start - FLastEnd);
+  p = PutVarint(p, end - start);
+  piece.Used = static_cast<std::size_t>(p - piece.Bytes.data());
   ++piece.Count;
   piece.LastEnd = end;
   FLastEnd = end;
@@ -128,10 +144,7 @@ void TLineIndex::AppendPiece(TPiece&& piece) {
     }
     return;
   }
-  if (!FPieces.empty()) {
-    FPieces.back().Bytes.shrink_to_fit();
-    FPieces.back().Syncs.shrink_to_fit();
-  }
+  if (!FPieces.empty()) Seal(FPieces.back());
   FFinished += piece.Count;
   FLastEnd = piece.LastEnd;
   FPieces.push_back(std::move(piece));

@@ -73,14 +73,17 @@ private:
   struct TPiece {
     std::size_t FirstLine = 0;
     std::uint32_t Count = 0;
-    std::uint64_t LastEnd = 0;  // end of the piece's last line
-    std::vector<std::uint8_t> Bytes;
+    std::uint64_t LastEnd = 0;        // end of the piece's last line
+    std::vector<std::uint8_t> Bytes;  // entries in the first Used bytes; the rest is room
+    std::size_t Used = 0;
     std::vector<TSync> Syncs;
   };
   static constexpr std::uint32_t KSyncLines = 32;
   static constexpr std::uint32_t KPieceLines = 1u << 16;
 
   void AddFinished(std::uint64_t start, std::uint64_t end);
+  // A piece that takes no more lines: its room is given back.
+  static void Seal(TPiece& piece);
   void AppendPiece(TPiece&& piece);
   static TRange RangeIn(const TPiece& piece, std::size_t index) noexcept;
 

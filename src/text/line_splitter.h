@@ -6,6 +6,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define QUORV_SPLIT_AVX2 1
+#endif
 
 namespace quorv {
 
@@ -31,8 +35,40 @@ namespace split_detail {
 
 inline bool IsStop(char c) noexcept { return c == '\r' || c == '\n' || c == '\0'; }
 
+#if defined(QUORV_SPLIT_AVX2)
+// FindStop, 32 bytes at a time, for processors that have AVX2.
+__attribute__((target("avx2"))) inline std::size_t FindStopAvx2(const char* p,
+                                                                std::size_t n) noexcept {
+  std::size_t i = 0;
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i zero = _mm256_setzero_si256();
+  for (; i + 32 <= n; i += 32) {
+    __m256i v;
+    std::memcpy(&v, p + i, sizeof v);
+    const __m256i hit =
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(v, cr), _mm256_cmpeq_epi8(v, lf)),
+                        _mm256_cmpeq_epi8(v, zero));
+    const unsigned mask = static_cast<unsigned>(_mm256_movemask_epi8(hit));
+    if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+  for (; i < n; ++i) {
+    if (IsStop(p[i])) return i;
+  }
+  return n;
+}
+
+inline const bool KHasAvx2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
 // Index of the first CR, LF or NUL in [p, p + n), or n.
 inline std::size_t FindStop(const char* p, std::size_t n) noexcept {
+#if defined(QUORV_SPLIT_AVX2)
+  if (KHasAvx2) return FindStopAvx2(p, n);
+#endif
   std::size_t i = 0;
 #if defined(__SSE2__)
   const __m128i cr = _mm_set1_epi8('\r');

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QUrl>
 
+#include "settings/geometry.h"
 #include "settings/ini_path.h"
 #include "ui_form_follow.h"
 #include "windows/app_title.h"
@@ -59,6 +60,8 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
   AddFontFallbacks(*this);
   FTimerWatch.setInterval(KPollInterval);
   connect(&FTimerWatch, &QTimer::timeout, this, &TFormFollow::TimerWatchTimer);
+  ui->MenuOpen->setShortcuts(QKeySequence::Open);
+  ui->Exit1->setShortcuts(QKeySequence::Quit);
   connect(ui->MenuOpen, &QAction::triggered, this, &TFormFollow::MenuOpenClick);
   connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
   connect(ui->MenuWatchStrings, &QAction::triggered, this, &TFormFollow::MenuWatchStringsClick);
@@ -72,7 +75,7 @@ TLogView& TFormFollow::MemoContents() noexcept { return *ui->MemoContents; }
 
 void TFormFollow::FormCreate() {
   ui->MemoContents->Clear();
-  FIniPath = DeriveIniPath(FSeams.ExecutablePath);
+  FSettings = FSeams.LocateSettings(FSeams.ExecutablePath);
   ApplyStoredGeometry();
   UpdateCaption();
   setAcceptDrops(true);
@@ -80,8 +83,8 @@ void TFormFollow::FormCreate() {
 
 void TFormFollow::ApplyStoredGeometry() {
   const QRect primary = FSeams.Screens().Primary;
-  const TGeometryRead read =
-      ReadGeometry(FIniPath, KFormFollowDesign, TScreenSize{primary.width(), primary.height()});
+  const TGeometryRead read = ReadGeometry(FSettings.ReadPath(), KFormFollowDesign,
+                                          TScreenSize{primary.width(), primary.height()});
   PlaceOuter(read.Geometry);
   if (read.Error) FBoxes.ShowError(this, Decoded(*read.Error));
 }
@@ -109,9 +112,10 @@ void TFormFollow::closeEvent(QCloseEvent* event) {
 
 void TFormFollow::FormClose() {
   // A window that cannot be closed would trap the user: a failed write is only reported.
-  if (const std::optional<std::string> error = WriteGeometry(FIniPath, StoredGeometry(*this))) {
-    FBoxes.ShowError(this, Decoded(*error));
-  }
+  const std::optional<std::string> error =
+      PrepareSettingsWrite(FSettings) ? WriteGeometry(FSettings.Path, StoredGeometry(*this))
+                                      : CannotWriteMessage(FSettings.Path);
+  if (error) FBoxes.ShowError(this, Decoded(*error));
 }
 
 void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
@@ -170,7 +174,7 @@ void TFormFollow::MenuWatchStringsClick() {
   const QSize outer = frameGeometry().size();
   const QPoint topLeft((desktop.width() - outer.width()) / 2 + desktop.left(),
                        (desktop.height() - outer.height()) / 2 + desktop.top());
-  FWatchWordsForm->ShowFromMenu(topLeft, FIniPath);
+  FWatchWordsForm->ShowFromMenu(topLeft, FSettings);
 }
 
 void TFormFollow::DropFiles(const std::vector<std::string>& paths) {

@@ -12,6 +12,7 @@
 
 #include "follower/follower.h"
 #include "platform/file_access.h"
+#include "settings/ini_path.h"
 #include "windows/message_boxes.h"
 #include "windows/open_dialog.h"
 #include "windows/window_geometry.h"
@@ -29,8 +30,13 @@ class TWatchWordsForm;
 
 // What the main window takes from its surroundings; tests replace the desktop parts.
 struct TFormFollowSeams {
-  // The settings path and the message boxes' caption are derived from it.
+  // The settings file and the message boxes' caption are derived from it.
   std::string ExecutablePath = quorv::ExecutablePath();
+  // Chooses the settings file for the executable's path, once, when the window is created.
+  std::function<TSettingsLocation(std::string_view executablePath)> LocateSettings =
+      [](std::string_view executablePath) {
+        return quorv::LocateSettings(executablePath, quorv::UserSettingsPath());
+      };
   // Runs the set-up open dialog modally; true when the user confirmed a name.
   std::function<bool(QFileDialog&)> RunOpenDialog = RunOpenDialogModally;
   TBoxShower ShowBox = ShowModalBox;
@@ -63,7 +69,10 @@ public:
   TWatchWordsForm& WatchWordsForm() noexcept { return *FWatchWordsForm; }
   TLogView& MemoContents() noexcept;
   const QTimer& TimerWatch() const noexcept { return FTimerWatch; }
-  const std::string& IniPath() const noexcept { return FIniPath; }
+  // Where the settings are read and written, chosen once when the window is created.
+  const TSettingsLocation& Settings() const noexcept { return FSettings; }
+  // The settings file that the geometry is written to.
+  const std::string& IniPath() const noexcept { return FSettings.Path; }
   const TMessageBoxes& Boxes() const noexcept { return FBoxes; }
 
   // TFollowerWindow
@@ -109,7 +118,7 @@ private:
   std::unique_ptr<TWorker> FWorker;
   TFollower FFollower;
   QTimer FTimerWatch;
-  std::string FIniPath;
+  TSettingsLocation FSettings;
   // The outer rectangle asked for at start, until the window manager's frame is known.
   std::optional<TGeometry> FOuterToFit;
   std::unique_ptr<TWatchWordsForm> FWatchWordsForm;

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "windows/display_text.h"
+#include "windows/log_view_accessible.h"
 
 namespace quorv {
 namespace {
@@ -132,6 +133,7 @@ void TLogView::SetLines(std::shared_ptr<const TLineSource> lines) {
   verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
   viewport()->update();
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::Clear() { SetLines(nullptr); }
@@ -153,6 +155,7 @@ void TLogView::LinesChanged(std::size_t firstChanged) {
   }
   UpdateScrollBars();
   if (firstChanged < FirstVisibleLine() + VisibleLineCount() + 1) viewport()->update();
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::ScrollToEnd() {
@@ -201,6 +204,7 @@ void TLogView::SelectAll() {
   FCaret = {ShownLineCount() - 1, 0};
   FPreferredX = -1;
   viewport()->update();
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::CopySelection() const {
@@ -255,6 +259,16 @@ TTextPosition TLogView::PositionAt(QPoint point) const {
     line = first - std::min(first, static_cast<std::size_t>(-row));
   }
   return {line, ColumnAtX(line, point.x() - TextLeft())};
+}
+
+QRect TLogView::CharacterRect(TTextPosition position) const {
+  const qreal left = XOfColumn(position.Line, position.Column);
+  const bool atEnd = position.Column >= static_cast<std::size_t>(LineText(position.Line).size());
+  const qreal right = atEnd ? left + FCellWidth : XOfColumn(position.Line, position.Column + 1);
+  const auto row = static_cast<qint64>(position.Line) - static_cast<qint64>(FirstVisibleLine());
+  return QRectF(TextLeft() + left, static_cast<qreal>(row * LineHeight()), right - left,
+                LineHeight())
+      .toAlignedRect();
 }
 
 TTextPosition TLogView::Moved(EMove move) const {
@@ -334,6 +348,7 @@ void TLogView::SetCaret(TTextPosition caret, bool keepAnchor) {
   EnsureCaretVisible();
   RestartBlink();
   viewport()->update();
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::EnsureCaretVisible() {
@@ -456,6 +471,7 @@ void TLogView::paintEvent(QPaintEvent* event) {
 void TLogView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
   UpdateScrollBars();
+  NotifyLogViewChanged(*this);
 }
 
 void TLogView::changeEvent(QEvent* event) {
@@ -468,7 +484,10 @@ void TLogView::changeEvent(QEvent* event) {
   }
 }
 
-void TLogView::scrollContentsBy(int, int) { viewport()->update(); }
+void TLogView::scrollContentsBy(int, int) {
+  viewport()->update();
+  NotifyLogViewChanged(*this);
+}
 
 void TLogView::keyPressEvent(QKeyEvent* event) {
   if (event == QKeySequence::SelectAll) {

@@ -70,6 +70,13 @@ public:
   std::size_t FirstVisibleLine() const noexcept;
   // Lines that fit whole in the viewport (at least one).
   std::size_t VisibleLineCount() const noexcept;
+  // The display text of shown line `line`; empty for the line after the final line end.
+  QString LineText(std::size_t line) const;
+  // The position nearest to `viewportPoint`.
+  TTextPosition PositionAt(QPoint viewportPoint) const;
+  // Where the character at `position` is drawn, in viewport coordinates (a cell wide at the
+  // end of a line).
+  QRect CharacterRect(TTextPosition position) const;
   // How many times the view has read a line from its buffer since it was created, so tests can
   // check that an update reads what changed and what is visible, not the whole buffer.
   std::size_t LinesRead() const noexcept { return FLinesRead; }
@@ -94,12 +101,10 @@ private:
 
   std::size_t BufferLineCount() const noexcept;
   std::string_view LineBytes(std::size_t line) const;
-  QString LineText(std::size_t line) const;
   // Lays `text` out as one unwrapped line with the view's font and tab stops.
   void BuildLayout(QTextLayout& layout, const QString& text) const;
   qreal XOfColumn(std::size_t line, std::size_t column) const;
   std::size_t ColumnAtX(std::size_t line, qreal x) const;
-  TTextPosition PositionAt(QPoint viewportPoint) const;
   TTextPosition Moved(EMove move) const;
   int LineHeight() const noexcept { return FLineHeight; }
   int TextLeft() const noexcept;

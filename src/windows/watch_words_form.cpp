@@ -50,14 +50,14 @@ void TWatchWordsForm::FormCreate() {
   FItems.SetLines(std::move(items));
 }
 
-void TWatchWordsForm::ShowFromMenu(QPoint topLeft, const std::string& iniPath) {
+void TWatchWordsForm::ShowFromMenu(QPoint topLeft, const TSettingsLocation& settings) {
   ui->infomation->clear();
   move(topLeft);
-  ShowWithIni(iniPath);
+  ShowWithIni(settings);
 }
 
-void TWatchWordsForm::ShowWithIni(const std::string& iniPath) {
-  FIniPath = iniPath;
+void TWatchWordsForm::ShowWithIni(const TSettingsLocation& settings) {
+  FSettings = settings;
   ShowInFront();
 }
 
@@ -84,7 +84,7 @@ void TWatchWordsForm::ShowInFront() {
 
 void TWatchWordsForm::MenuLoadIniClick() {
   FItems.SetLines(TLineBuffer{});
-  TWatchPhrases read = ReadWatchPhrases(FIniPath);
+  TWatchPhrases read = ReadWatchPhrases(FSettings.ReadPath());
   if (read.Error) {
     FBoxes.ShowError(this, DecodeForDisplay(*read.Error));
     return;

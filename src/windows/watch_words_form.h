@@ -8,6 +8,7 @@
 #include <QPoint>
 
 #include "follower/follower.h"
+#include "settings/ini_path.h"
 #include "text/line_buffer.h"
 #include "windows/line_list_model.h"
 #include "windows/message_boxes.h"
@@ -34,13 +35,15 @@ public:
 
   // The phrases in the list, as loaded (the list shows them decoded).
   const TLineBuffer& Items() const noexcept { return FItems.Lines(); }
-  const std::string& IniPath() const noexcept { return FIniPath; }
+  // The settings file Load reads (once its location's own file exists, else the shared
+  // default), as last given by the main menu; empty until then.
+  const TSettingsLocation& Settings() const noexcept { return FSettings; }
   QString Information() const;
 
-  // Shown from the main menu: empty label, top-left corner at `topLeft`, settings path renewed.
-  void ShowFromMenu(QPoint topLeft, const std::string& iniPath);
-  // Keeps `iniPath` for Load, then shows the window in front.
-  void ShowWithIni(const std::string& iniPath);
+  // Shown from the main menu: empty label, top-left corner at `topLeft`, settings renewed.
+  void ShowFromMenu(QPoint topLeft, const TSettingsLocation& settings);
+  // Keeps `settings` for Load, then shows the window in front.
+  void ShowWithIni(const TSettingsLocation& settings);
   // A watch phrase was found: the label shows `when`, and the window comes up where it last
   // stood, in front of the others, stays on top from now on and becomes active.
   void RaiseAlert(const QDateTime& when);
@@ -67,7 +70,7 @@ private:
   TMessageBoxes& FBoxes;
   TLineListModel FItems;  // before `ui`, whose list view shows it
   std::unique_ptr<Ui::WatchWordsForm> ui;
-  std::string FIniPath;
+  TSettingsLocation FSettings;
 };
 
 }  // namespace quorv

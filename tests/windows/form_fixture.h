@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "windows/form_follow.h"
@@ -34,6 +35,14 @@ public:
     return QFile::encodeName(Path(name)).toStdString();
   }
   QString IniPath() const { return Path(QStringLiteral("quorv.ini")); }
+  // The user's own settings file, where the window writes when the fixture's folder is not
+  // to be written (see Locate).
+  QString UserIniPath() const { return Path(QStringLiteral("config/quorv/quorv.ini")); }
+  // The settings location the window chooses: by default the real rule, with the user's own
+  // file in the fixture's folder.
+  std::function<TSettingsLocation(std::string_view)> Locate = [this](std::string_view exe) {
+    return LocateSettings(exe, PathBytes(QStringLiteral("config/quorv/quorv.ini")));
+  };
 
   static bool Write(const QString& path, const QByteArray& bytes,
                     QIODevice::OpenMode mode = QIODevice::WriteOnly) {
@@ -53,6 +62,7 @@ public:
     TFormFollowSeams seams;
     seams.ExecutablePath = PathBytes(QStringLiteral("quorv"));
     seams.RunOpenDialog = [this](QFileDialog& dialog) { return OnDialog(dialog); };
+    seams.LocateSettings = [this](std::string_view exe) { return Locate(exe); };
     seams.ShowBox = [this](QWidget*, const TBox& box) {
       Boxes.push_back(box);
       if (OnBox) OnBox(box);

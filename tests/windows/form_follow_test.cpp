@@ -353,7 +353,10 @@ private slots:
   // A settings file that cannot be written is reported, and the window closes all the same.
   void FailedWriteStillCloses() {
     TFormFixture fixture;
+    // Not beside the executable, where a folder holds the name, nor in the user's folder,
+    // where a file stands in the way.
     QVERIFY(QDir(fixture.Path(QString())).mkdir(QStringLiteral("quorv.ini")));
+    QVERIFY(fixture.Write(fixture.Path(QStringLiteral("config")), "not a folder"));
     TFormFollow& form = fixture.Create();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -361,7 +364,40 @@ private slots:
     QVERIFY(!form.isVisible());
     QCOMPARE(fixture.Boxes.size(), std::size_t{1});
     QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Error);
-    QCOMPARE(fixture.Boxes.front().Text, fixture.IniPath() + QStringLiteral(" に書き込めません."));
+    QCOMPARE(fixture.Boxes.front().Text,
+             fixture.UserIniPath() + QStringLiteral(" に書き込めません."));
+  }
+
+  // A settings file beside the executable that the user may not write is read until the
+  // user's own file exists: the geometry and the phrases come from it, and the first close
+  // writes the user's file from its bytes with the new geometry.
+  void SharedDefaultIsReadThenCopied() {
+    TFormFixture fixture;
+    const QByteArray shared =
+        "; site default\n[env]\nTop=40\nLeft=50\nHeight=300\nWidth=500\n[watching words]\nERROR\n";
+    QVERIFY(fixture.Write(fixture.IniPath(), shared));
+    fixture.Locate = [&fixture](std::string_view) {
+      return TSettingsLocation{fixture.PathBytes(QStringLiteral("config/quorv/quorv.ini")),
+                               fixture.PathBytes(QStringLiteral("quorv.ini"))};
+    };
+    TFormFollow& form = fixture.Create();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(StoredGeometry(form), (TGeometry{40, 50, 300, 500}));
+    form.MenuWatchStringsClick();
+    form.WatchWordsForm().MenuLoadIniClick();
+    QCOMPARE(form.WatchWordsForm().Items().Count(), std::size_t{1});
+    form.resize(form.width() + 100, form.height());
+    QVERIFY(form.close());
+    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
+    QCOMPARE(fixture.Read(fixture.UserIniPath()),
+             QByteArray("; site default\n[env]\nTop=40\nLeft=50\nHeight=300\nWidth=600\n"
+                        "[watching words]\nERROR\n"));
+    QCOMPARE(fixture.Read(fixture.IniPath()), shared);
+    struct stat folder {};
+    QCOMPARE(::stat(QFile::encodeName(fixture.Path(QStringLiteral("config"))).constData(), &folder),
+             0);
+    QCOMPARE(folder.st_mode & 0777, 0700u);
   }
 
   // A poll that comes due while a box is open waits: a failing poll never opens a second box

@@ -54,14 +54,14 @@ private slots:
                           "[env]\nTop=10\nLeft=20\nHeight=300\nWidth=500\n" + KSettings));
     TFormFollow& main = fixture.Create();
     TWatchWordsForm& form = main.WatchWordsForm();
-    QVERIFY(form.IniPath().empty());
+    QCOMPARE(form.Settings(), TSettingsLocation());
     form.RaiseAlert(fixture.Now);
     main.MenuWatchStringsClick();
     QVERIFY(form.isVisible());
     QCOMPARE(form.Information(), QString());
     // (2560 - 500) / 2 - 1280 and (1001 - 300) / 2 - 100
     QCOMPARE(form.pos(), QPoint(-250, 250));
-    QCOMPARE(QString::fromStdString(form.IniPath()), fixture.IniPath());
+    QCOMPARE(form.Settings(), main.Settings());
     form.MenuLoadIniClick();
     QVERIFY(form.close());
     QVERIFY(!form.isVisible());

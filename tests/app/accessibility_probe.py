@@ -1,0 +1,106 @@
+"""Reads quorv through the accessibility bus as a screen reader would (used by
+accessibility_test.sh): the line at the caret of the log view as the caret moves, the events
+that announce the moves, and the alert label of the watch-words window after an alert.
+
+Arguments: the followed log (appended to, to raise the alert)."""
+import re
+import subprocess
+import sys
+import time
+
+import pyatspi
+from gi.repository import GLib
+
+
+def fail(message):
+    print("FAIL: " + message, file=sys.stderr)
+    sys.exit(1)
+
+
+def wait_for(what, probe, seconds=15):
+    """The first true value of probe(), tried for `seconds` while events are delivered."""
+    deadline = time.monotonic() + seconds
+    context = GLib.MainContext.default()
+    while time.monotonic() < deadline:
+        try:
+            value = probe()
+        except Exception:  # an object that went away while it was read: try again
+            value = None
+        if value:
+            return value
+        while context.iteration(False):
+            pass
+        time.sleep(0.1)
+    fail(what)
+
+
+def find(root, test):
+    """The first object under `root` (breadth first) for which test() holds."""
+    queue = [root]
+    while queue:
+        node = queue.pop(0)
+        if node is None:
+            continue
+        if test(node):
+            return node
+        queue.extend(node[i] for i in range(node.childCount))
+    return None
+
+
+def quorv():
+    desktop = pyatspi.Registry.getDesktop(0)
+    return next((a for a in desktop if a is not None and a.name == "quorv"), None)
+
+
+def caret_line(text):
+    line, _, _ = text.getTextAtOffset(text.caretOffset, pyatspi.TEXT_BOUNDARY_LINE_START)
+    return line.rstrip("\n")
+
+
+def keys(*names):
+    subprocess.run(["xdotool", "key", "--delay", "100", *names], check=True)
+
+
+log = sys.argv[1]
+app = wait_for("quorv on the accessibility bus", quorv)
+view = wait_for("a text named 'log'",
+                lambda: find(app, lambda o: o.getRole() == pyatspi.ROLE_TEXT and o.name == "log"))
+text = view.queryText()
+
+# After the load the caret stands at the very end: the empty line after the last line end.
+wait_for("caret at the end", lambda: text.caretOffset == text.characterCount)
+if caret_line(text) != "":
+    fail("caret line at the end: %r" % caret_line(text))
+
+moves = []
+pyatspi.Registry.registerEventListener(
+    lambda event: moves.append(event.detail1), "object:text-caret-moved")
+keys("Up")
+wait_for("the last line at the caret", lambda: caret_line(text) == "third line")
+wait_for("the caret move announced", lambda: text.caretOffset in moves)
+keys("ctrl+Home")
+wait_for("the first line at the caret", lambda: caret_line(text) == "first line")
+wait_for("the move to the start announced", lambda: moves[-1:] == [0])
+
+# Keyboard only: Option > watching Words List, File > Load, Set!; then a matching line.
+keys("alt+o", "w")
+words = wait_for("the watch-words window",
+                 lambda: find(app, lambda o: o.getRole() == pyatspi.ROLE_FRAME and
+                              o.name == "監視語句リスト" and
+                              o.getState().contains(pyatspi.STATE_ACTIVE)))
+keys("alt+f", "l")
+phrases = wait_for("a list named 'watch phrases'",
+                   lambda: find(words, lambda o: o.name == "watch phrases"))
+wait_for("the phrase loaded", lambda: find(phrases, lambda o: o.name == "ERROR"))
+keys("Return")
+wait_for("the watch-words window closed",
+         lambda: not words.getState().contains(pyatspi.STATE_SHOWING))
+with open(log, "a") as stream:
+    stream.write("12:00 ERROR disk full\r\n")
+label = wait_for("a label named 'last alert'",
+                 lambda: find(words, lambda o: o.getRole() == pyatspi.ROLE_LABEL and
+                              o.name == "last alert"))
+alert = wait_for("the alert time in the label", lambda: label.queryText().getText(0, -1))
+if not re.search(r"\d\d:\d\d:\d\d", alert):
+    fail("alert label reads %r" % alert)
+print("caret lines read, moves announced %s, alert label %r" % (moves, alert))
