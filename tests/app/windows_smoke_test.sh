@@ -4,8 +4,9 @@
 # File > Open (typed into the dialog), the phrases of the shipped quorv.ini loaded and set. A
 # line appended to the log shows in the view (read back through the clipboard) and brings the
 # alert up on top; the main window, moved and closed, ends the program, which writes its
-# geometry into quorv.ini beside quorv.exe and keeps the phrases. With a second argument it
-# saves a picture of the screen with the alert up there.
+# geometry into quorv.ini beside quorv.exe and keeps the phrases. Started again with a FILE on
+# its command line, it follows that file. With a second argument it saves a picture of the
+# screen with the alert up there.
 set -euo pipefail
 zip=$(realpath "$1")
 shot=${2:+$(realpath -m "$2")}
@@ -16,6 +17,7 @@ prefix=$work/wine
 source "$here/desktop_session.sh"
 # Wine answers slower than a native program, more so on a busy machine.
 WAIT_SECONDS=60
+export LC_ALL=C.UTF-8
 cleanup() {
   local status=$?
   if ((status != 0)); then
@@ -127,4 +129,14 @@ if grep -qx 'Top=40' <<<"$ini" || grep -qx 'Left=40' <<<"$ini" ||
   cat -A "$folder/quorv.ini" >&2
   exit 1
 fi
+# A FILE named on the command line, relative and beyond the ANSI code page, is followed at once.
+printf 'named on the command line\r\n' >"$work/ログ.log"
+named="Quorvwatch Ver.2.0.0 - Z:${work//\//\\}\\ログ.log"
+(cd "$work" && exec bash "$root/tools/wine-run.sh" "$prefix" "$program" ログ.log >>"$work/wine.log" 2>&1) &
+quorv=$!
+session_pids+=("$quorv")
+wait_for "following the file named on the command line: $named" window_titled "$named"
+wmctrl -i -c "$(window_titled "$named")"
+wait_for "program ended again" sh -c "! kill -0 $quorv"
+wait "$quorv" || { echo "FAIL: quorv exited with status $?" >&2; exit 1; }
 echo "PASS"
