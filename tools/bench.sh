@@ -38,10 +38,44 @@ done
 load=$(median "${loads[@]}") copy=$(median "${copies[@]}")
 echo "load ${load}s  cp ${copy}s  ratio $(ratio "$load" "$copy")  (target <= 1.5)"
 
-echo "== peak resident memory after loading 1 GiB"
-size=$(stat -c %s "$data/log1g")
-rss=$(KEY=peak_rss_bytes value "$bench" load "$data/log1g")
-echo "peak ${rss} bytes  file ${size} bytes  ratio to (1.1 x size + 32 MiB) $(ratio "$rss" "$(echo "$size * 1.1 + 33554432" | bc -l)")  (target <= 1.0)"
+window=build-bench/bench/window_bench
+export QT_QPA_PLATFORM=offscreen
+: > "$data/empty"
+
+echo "== File > Open of 1 GiB until its last line is painted, against wc -l (warm, alternating, median of 3)"
+opens=() wcs=() gaps=()
+for _ in 1 2 3; do
+  wcs+=("$(seconds wc -l "$data/log1g")")
+  out=$("$window" open "$data/log1g" 2>/dev/null)
+  opens+=("$(awk '$1 == "open_seconds" { print $2 }' <<< "$out")")
+  gaps+=("$(awk '$1 == "max_gap_ms" { print $2 }' <<< "$out")")
+done
+open=$(median "${opens[@]}") wct=$(median "${wcs[@]}")
+echo "open ${open}s  wc -l ${wct}s  ratio $(ratio "$open" "$wct")  (target <= 1.2)"
+echo "largest gap of a 10 ms timer on the window's thread during the load: $(median "${gaps[@]}") ms (median of 3; target <= 50)"
+
+echo "== the same with the file dropped from the page cache first, against cat > /dev/null (median of 3)"
+colds=() cats=()
+for _ in 1 2 3; do
+  "$window" evict "$data/log1g"
+  cats+=("$(seconds cat "$data/log1g")")
+  "$window" evict "$data/log1g"
+  colds+=("$(KEY=open_seconds value "$window" open "$data/log1g" 2>/dev/null)")
+done
+cold=$(median "${colds[@]}") catt=$(median "${cats[@]}")
+echo "open ${cold}s  cat ${catt}s  ratio $(ratio "$cold" "$catt")  (target <= 1.2)"
+
+echo "== a poll that finds 100 MB appended: the window's largest stall (median of 3)"
+pollgaps=()
+for _ in 1 2 3; do
+  pollgaps+=("$(KEY=max_gap_ms value "$window" poll "$data/log1m" "$data/log100m" 2>/dev/null)")
+done
+echo "largest gap of a 10 ms timer: $(median "${pollgaps[@]}") ms  (target <= 50)"
+
+echo "== peak resident memory after opening 1 GiB, less the same program with an empty file"
+rss=$(KEY=peak_rss_bytes value "$window" open "$data/log1g" 2>/dev/null)
+base=$(KEY=peak_rss_bytes value "$window" open "$data/empty" 2>/dev/null)
+echo "1 GiB ${rss} bytes  empty ${base} bytes  added $(( (rss - base) >> 20 )) MiB  (target <= 64)"
 
 echo "== one poll finding 1 KiB appended: followed file of 1 GiB against 1 MiB"
 big=$(KEY=poll_seconds value "$bench" poll "$data/log1g")
@@ -62,4 +96,12 @@ echo "matching ${match}s  rg ${rgt}s  ratio $(ratio "$match" "$rgt")  (target <=
 echo "whole poll (read, split, match) ${poll}s  ratio to rg $(ratio "$poll" "$rgt")"
 
 echo "== log view (offscreen): 1 GiB against 1 MiB"
-QT_QPA_PLATFORM=offscreen build-bench/bench/view_bench "$data/log1m" "$data/log1g"
+build-bench/bench/view_bench "$data/log1m" "$data/log1g"
+
+# A log larger than this machine's memory, only on request: QUORV_BENCH_HUGE=1 (30 GiB of disk).
+if [ "${QUORV_BENCH_HUGE:-0}" = 1 ]; then
+  echo "== a 30 GiB log: opens, goes to lines all over it, follows an append"
+  [ -f "$data/log30g" ] || python3 bench/make_log.py "$data/log30g" 30G
+  "$window" huge "$data/log30g" 2>/dev/null
+  echo "(target: peak resident memory <= 1 GiB)"
+fi

@@ -31,6 +31,7 @@ public:
   std::size_t Count() const noexcept override { return FIndex.Count(); }
   bool LastLineOpen() const noexcept override { return FIndex.LastLineOpen(); }
   std::uint64_t LineLength(std::size_t index) const noexcept override;
+  std::uint64_t LongestLineLength() const noexcept override { return FIndex.Longest(); }
 
   [[nodiscard]] const TLineIndex& Index() const noexcept { return FIndex; }
   [[nodiscard]] const std::shared_ptr<TOpenFile>& File() const noexcept { return FFile; }

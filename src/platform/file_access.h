@@ -26,13 +26,14 @@ class TOpenFile {
 public:
   virtual ~TOpenFile() = default;
   // The open file's size and identity now; nullopt if it cannot be measured.
-  virtual std::optional<TFileProbe> Probe() const = 0;
+  [[nodiscard]] virtual std::optional<TFileProbe> Probe() const = 0;
   // Reads up to into.size() bytes at `offset`; 0 means the file ends there; nullopt on failure.
-  virtual std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into) = 0;
+  [[nodiscard]] virtual std::optional<std::size_t> ReadAt(std::uint64_t offset,
+                                                          std::span<char> into) = 0;
   // Where bytes other than zeros may begin, at or after `offset`: the hole of a sparse file
   // before it reads as zeros. `offset` itself when that cannot be told; the file's end when
   // only a hole follows.
-  virtual std::uint64_t DataFrom(std::uint64_t offset) const { return offset; }
+  [[nodiscard]] virtual std::uint64_t DataFrom(std::uint64_t offset) const { return offset; }
 };
 
 // The file calls the follower makes, as one seam so that tests can make them fail.
@@ -40,12 +41,12 @@ class TFileSystem {
 public:
   virtual ~TFileSystem() = default;
   // True when `path` names an entry that is not a directory (its dates play no part).
-  virtual bool Exists(const std::string& path) const = 0;
+  [[nodiscard]] virtual bool Exists(const std::string& path) const = 0;
   // Size and identity of the regular file at `path`; nullopt when there is none to measure.
-  virtual std::optional<TFileProbe> Probe(const std::string& path) const = 0;
+  [[nodiscard]] virtual std::optional<TFileProbe> Probe(const std::string& path) const = 0;
   // Opens the regular file at `path` for reading without blocking: a FIFO, socket, device or
   // directory gives nullptr, like a path that cannot be opened.
-  virtual std::unique_ptr<TOpenFile> Open(const std::string& path) const = 0;
+  [[nodiscard]] virtual std::unique_ptr<TOpenFile> Open(const std::string& path) const = 0;
 };
 
 // The real file system, through the operating system's calls (file_access_posix.cpp or
@@ -84,12 +85,13 @@ struct TRangeRead {
 // With `readAhead` the next piece is read on another thread while the sink takes the last one:
 // Room is then asked for the next piece before Take hands over the one before it, so Take
 // receives the bytes of the oldest room not yet taken, and two rooms must not overlap.
-std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from, std::uint64_t to,
-                                    TByteSink& sink, std::size_t piece = std::size_t{8} << 20,
-                                    bool readAhead = false);
+[[nodiscard]] std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from,
+                                                  std::uint64_t to, TByteSink& sink,
+                                                  std::size_t piece = std::size_t{8} << 20,
+                                                  bool readAhead = false);
 
 // The running executable's path as the file system spells it (UTF-8 on Windows); empty if it
 // cannot be told.
-std::string ExecutablePath();
+[[nodiscard]] std::string ExecutablePath();
 
 }  // namespace quorv

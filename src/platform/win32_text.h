@@ -9,9 +9,9 @@
 namespace quorv {
 
 // `utf8` as UTF-16; nullopt when it is not valid UTF-8 (such a path names no file).
-std::optional<std::wstring> WideOf(std::string_view utf8);
+[[nodiscard]] std::optional<std::wstring> WideOf(std::string_view utf8);
 
 // `wide` as UTF-8; nullopt when it holds a lone surrogate, which UTF-8 cannot spell.
-std::optional<std::string> Utf8Of(std::wstring_view wide);
+[[nodiscard]] std::optional<std::string> Utf8Of(std::wstring_view wide);
 
 }  // namespace quorv

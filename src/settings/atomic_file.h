@@ -32,7 +32,7 @@ std::optional<std::string> FollowLinks(std::string path);
 
 // The permission bits of the file at `path`; nullopt when it cannot be examined. Windows files
 // have no such bits: 0444 for a read-only file, else 0666.
-std::optional<unsigned> PermissionBits(const std::string& path);
+[[nodiscard]] std::optional<unsigned> PermissionBits(const std::string& path);
 
 // Replaces the file at `path` (no link) by `bytes`: they go to a new file in the same folder,
 // which is flushed to disk and renamed over `path`. The new file gets `keepMode` (the old

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <new>
 
@@ -63,6 +64,7 @@ TLineBuffer::TLineBuffer(TLineBuffer&&) noexcept = default;
 TLineBuffer& TLineBuffer::operator=(TLineBuffer&&) noexcept = default;
 
 std::string_view TLineBuffer::Line(std::size_t index) const noexcept {
+  assert(index < FLineCount);
   const std::uint64_t start = Entry(index) & KPosMask;
   const std::uint64_t end = index + 1 < FLineCount
                                 ? (Entry(index + 1) & KPosMask) - (Entry(index + 1) >> KTermShift)
@@ -93,10 +95,13 @@ void TLineBuffer::Clear() noexcept {
   FLineCount = 0;
   FEnd = 0;
   FLastTerm = 0;
+  FLongest = 0;
   FSplit = {};
 }
 
 void TLineBuffer::PushEntry(std::uint64_t position, unsigned termBefore) {
+  assert(position <= KPosMask && termBefore <= 2);
+  assert(FLineCount == 0 || position >= (Entry(FLineCount - 1) & KPosMask));
   const std::size_t block = BlockOf(FLineCount);
   if (block == FBlocks.size()) FBlocks.push_back(Allocate<std::uint64_t>(KFirstBlock << block));
   FBlocks[block][FLineCount - BlockStart(block)] =
@@ -128,6 +133,7 @@ void TLineBuffer::EnsureRoom(std::size_t room) {
 }
 
 void TLineBuffer::Add(std::string_view line) {
+  assert(split_detail::FindStop(line.data(), line.size()) == line.size());
   FSplit = {};
   EnsureRoom(line.size());
   TChunk& last = FChunks.back();
@@ -136,6 +142,11 @@ void TLineBuffer::Add(std::string_view line) {
   last.Used += line.size();
   FEnd += line.size();
   FLastTerm = 0;
+  FLongest = std::max<std::uint64_t>(FLongest, line.size());
+}
+
+std::uint64_t TLineBuffer::LongestLineLength() const noexcept {
+  return FSplit.Open ? std::max(FLongest, FEnd - OpenLineStart()) : FLongest;
 }
 
 void TLineBuffer::Append(const TLineBuffer& source) {
@@ -193,8 +204,9 @@ TLineBuffer::TContinued TLineBuffer::Commit(std::size_t used) {
       Lines.PushEntry(Base + at, Lines.FLastTerm);
       Lines.FLastTerm = 0;
     }
-    void Finish(std::size_t, std::size_t length) {
+    void Finish(std::size_t at, std::size_t length) {
       Lines.FLastTerm = static_cast<unsigned>(length);
+      Lines.FLongest = std::max(Lines.FLongest, Base + at - Lines.OpenLineStart());
     }
     void WidenEnd() { Lines.FLastTerm = 2; }
   } sink{*this, FEnd};

@@ -56,6 +56,7 @@ public:
   // True while the last line has had no line end: continuing the text extends it.
   bool LastLineOpen() const noexcept override { return FSplit.Open; }
   std::uint64_t LineLength(std::size_t index) const noexcept override { return Line(index).size(); }
+  std::uint64_t LongestLineLength() const noexcept override;
 
   void Clear() noexcept;
   // Adds one finished line. `line` must hold no CR, LF or NUL.
@@ -120,8 +121,9 @@ private:
   std::vector<TChunk> FChunks;
   std::vector<std::unique_ptr<std::uint64_t[], TChunkFree>> FBlocks;
   std::size_t FLineCount = 0;
-  std::uint64_t FEnd = 0;  // stored bytes so far
-  unsigned FLastTerm = 0;  // line-end length of the last line
+  std::uint64_t FEnd = 0;      // stored bytes so far
+  unsigned FLastTerm = 0;      // line-end length of the last line
+  std::uint64_t FLongest = 0;  // the longest finished line
   TSplitState FSplit;
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <utility>
 
 namespace quorv {
@@ -25,6 +26,13 @@ std::uint64_t GetVarint(const std::uint8_t*& p) noexcept {
   return value;
 }
 
+// Gives the piece `room` bytes of room for entries, keeping those it holds.
+void Resize(std::unique_ptr<std::uint8_t[]>& bytes, std::size_t used, std::size_t room) {
+  auto fresh = std::make_unique_for_overwrite<std::uint8_t[]>(room);
+  if (used > 0) std::memcpy(fresh.get(), bytes.get(), used);
+  bytes = std::move(fresh);
+}
+
 }  // namespace
 
 TLineIndex::TRange TLineIndex::Range(std::size_t line) const noexcept {
@@ -39,7 +47,7 @@ TLineIndex::TRange TLineIndex::Range(std::size_t line) const noexcept {
 
 TLineIndex::TRange TLineIndex::RangeIn(const TPiece& piece, std::size_t index) noexcept {
   const TSync& sync = piece.Syncs[index / KSyncLines];
-  const std::uint8_t* p = piece.Bytes.data() + sync.Offset;
+  const std::uint8_t* p = piece.Bytes.get() + sync.Offset;
   TRange range{0, sync.PrevEnd};
   for (std::size_t i = index - index % KSyncLines;; ++i) {
     range.Start = range.End + GetVarint(p);
@@ -49,8 +57,10 @@ TLineIndex::TRange TLineIndex::RangeIn(const TPiece& piece, std::size_t index) n
 }
 
 void TLineIndex::Seal(TPiece& piece) {
-  piece.Bytes.resize(piece.Used);
-  piece.Bytes.shrink_to_fit();
+  if (piece.Room != piece.Used) {
+    Resize(piece.Bytes, piece.Used, piece.Used);
+    piece.Room = piece.Used;
+  }
   piece.Syncs.shrink_to_fit();
 }
 
@@ -62,19 +72,23 @@ void TLineIndex::AddFinished(std::uint64_t start, std::uint64_t end) {
     if (!FPieces.empty()) Seal(FPieces.back());
     TPiece& fresh = FPieces.emplace_back();
     fresh.FirstLine = FFirstLine + FFinished;
-    fresh.Bytes.resize(room);
+    Resize(fresh.Bytes, 0, room);
+    fresh.Room = room;
   }
   TPiece& piece = FPieces.back();
   if (piece.Count % KSyncLines == 0) {
     piece.Syncs.push_back({FLastEnd, static_cast<std::uint32_t>(piece.Used)});
   }
-  if (piece.Bytes.size() - piece.Used < 2 * KMaxVarint) {
-    piece.Bytes.resize(std::max<std::size_t>(2 * piece.Bytes.size(), 256));
+  if (piece.Room - piece.Used < 2 * KMaxVarint) {
+    piece.Room = std::max<std::size_t>(2 * piece.Room, 256);
+    Resize(piece.Bytes, piece.Used, piece.Room);
   }
-  std::uint8_t* p = piece.Bytes.data() + piece.Used;
+  std::uint8_t* p = piece.Bytes.get() + piece.Used;
   p = PutVarint(p, start - FLastEnd);
   p = PutVarint(p, end - start);
-  piece.Used = static_cast<std::size_t>(p - piece.Bytes.data());
+  piece.Used = static_cast<std::size_t>(p - piece.Bytes.get());
+  piece.Longest = std::max(piece.Longest, end - start);
+  FLongest = std::max(FLongest, end - start);
   ++piece.Count;
   piece.LastEnd = end;
   FLastEnd = end;
@@ -117,6 +131,7 @@ TLineIndex TLineIndex::TakeFinished() {
   part.FPieces = std::exchange(FPieces, {});
   part.FLastEnd = FLastEnd;
   part.FEnd = FLastEnd;
+  part.FLongest = std::exchange(FLongest, 0);
   FFirstLine = part.FFirstLine + part.FFinished;
   return part;
 }
@@ -146,6 +161,7 @@ void TLineIndex::AppendPiece(TPiece&& piece) {
   }
   if (!FPieces.empty()) Seal(FPieces.back());
   FFinished += piece.Count;
+  FLongest = std::max(FLongest, piece.Longest);
   FLastEnd = piece.LastEnd;
   FPieces.push_back(std::move(piece));
 }
@@ -153,7 +169,7 @@ void TLineIndex::AppendPiece(TPiece&& piece) {
 std::size_t TLineIndex::AllocatedBytes() const noexcept {
   std::size_t total = FPieces.capacity() * sizeof(TPiece);
   for (const TPiece& piece : FPieces) {
-    total += piece.Bytes.capacity() + piece.Syncs.capacity() * sizeof(TSync);
+    total += piece.Room + piece.Syncs.capacity() * sizeof(TSync);
   }
   return total;
 }

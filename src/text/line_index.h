@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -43,6 +45,10 @@ public:
   [[nodiscard]] std::uint64_t End() const noexcept { return FEnd; }
   // Where line `line` (FirstLine() <= line < Count()) lies in the text.
   [[nodiscard]] TRange Range(std::size_t line) const noexcept;
+  // The length of the longest line this index holds.
+  [[nodiscard]] std::uint64_t Longest() const noexcept {
+    return FSplit.Open ? std::max(FLongest, FEnd - FOpenStart) : FLongest;
+  }
 
   // Continues the text with its next `bytes`, which lie at End().
   void Continue(std::string_view bytes);
@@ -73,9 +79,11 @@ private:
   struct TPiece {
     std::size_t FirstLine = 0;
     std::uint32_t Count = 0;
-    std::uint64_t LastEnd = 0;        // end of the piece's last line
-    std::vector<std::uint8_t> Bytes;  // entries in the first Used bytes; the rest is room
+    std::uint64_t LastEnd = 0;              // end of the piece's last line
+    std::unique_ptr<std::uint8_t[]> Bytes;  // entries in the first Used bytes; the rest is room
     std::size_t Used = 0;
+    std::size_t Room = 0;
+    std::uint64_t Longest = 0;  // the length of its longest line
     std::vector<TSync> Syncs;
   };
   static constexpr std::uint32_t KSyncLines = 32;
@@ -93,6 +101,7 @@ private:
   std::uint64_t FLastEnd = 0;    // end of the last finished line (or where this index began)
   std::uint64_t FOpenStart = 0;  // start of the open last line, while FSplit.Open
   std::uint64_t FEnd = 0;
+  std::uint64_t FLongest = 0;  // of the finished lines
   TSplitState FSplit;
 };
 

@@ -20,6 +20,8 @@ public:
   [[nodiscard]] virtual bool LastLineOpen() const noexcept = 0;
   // The length in bytes of line `index` (< Count()).
   [[nodiscard]] virtual std::uint64_t LineLength(std::size_t index) const noexcept = 0;
+  // The length in bytes of the longest line, known without looking at every line.
+  [[nodiscard]] virtual std::uint64_t LongestLineLength() const noexcept = 0;
   // Bytes [from, from + length) of line `index` (< Count()), cut at the line's end; empty
   // when `from` is at or past it. Valid until the next call on this source or until the
   // source changes.

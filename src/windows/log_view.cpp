@@ -141,10 +141,8 @@ void TLogView::Clear() { SetLines(nullptr); }
 void TLogView::LinesChanged(std::size_t firstChanged) {
   const std::size_t count = BufferLineCount();
   if (firstChanged >= count) return;
-  for (std::size_t i = firstChanged; i < count; ++i) {
-    FWidestBytes = std::max<std::size_t>(
-        FWidestBytes, std::min<std::uint64_t>(FLines->LineLength(i), KMaxShownCells));
-  }
+  FWidestBytes = static_cast<std::size_t>(
+      std::min<std::uint64_t>(FLines->LongestLineLength(), KMaxShownCells));
   // A grown unfinished line may decode differently (say, once a cut UTF-8 character is whole),
   // so a position on it is kept within its new length.
   for (TTextPosition* p : {&FCaret, &FAnchor}) {

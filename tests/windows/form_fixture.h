@@ -29,6 +29,9 @@ public:
   std::vector<TBox> Boxes;
   TScreens Screens{QRect(0, 0, 1280, 800), QRect(0, 0, 1280, 800)};
   QDateTime Now{QDate(2026, 12, 14), QTime(13, 2, 3)};
+  // Reads run on the program's own worker thread, their news posted to the event loop;
+  // otherwise within the call that starts them.
+  bool RealWorker = false;
 
   QString Path(const QString& name) const { return FDir.filePath(name); }
   std::string PathBytes(const QString& name) const {
@@ -69,7 +72,7 @@ public:
     };
     seams.Screens = [this] { return Screens; };
     seams.Now = [this] { return Now; };
-    seams.MakeWorker = [] { return std::make_unique<TInlineWorker>(); };
+    if (!RealWorker) seams.MakeWorker = [] { return std::make_unique<TInlineWorker>(); };
     FForm = std::make_unique<TFormFollow>(std::move(seams));
     return *FForm;
   }
