@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "follower/follower.h"
+#include "null_follower_window.h"
 #include "workers.h"
 
 namespace {
@@ -27,20 +28,10 @@ namespace {
 using namespace quorv;
 using TClock = std::chrono::steady_clock;
 
-class TCountingWindow final : public TFollowerWindow {
-public:
-  void SetLines(std::shared_ptr<const TLineSource> lines) override { Shown = std::move(lines); }
-  void LinesChanged(std::size_t) override {}
-  void ScrollToEnd() override {}
-  void SetTimerEnabled(bool) override {}
-  void UpdateCaption() override {}
-  void ShowMessage(std::string_view text) override { std::cerr << "message: " << text << "\n"; }
-  void RaiseAlert(const TAlert&) override { ++Alerts; }
-  void StatusChanged() override {}
-
-  std::shared_ptr<const TLineSource> Shown;
-  std::uint64_t Alerts = 0;
-};
+// The follower's messages (a file it could not read), which make a measurement worthless.
+void ReportMessages(const TNullFollowerWindow& window) {
+  for (const std::string& message : window.Messages) std::cerr << "message: " << message << "\n";
+}
 
 double SecondsSince(TClock::time_point start) {
   return std::chrono::duration<double>(TClock::now() - start).count();
@@ -57,13 +48,14 @@ void AppendTo(const std::string& path, const std::string& bytes) {
 }
 
 int Load(const std::string& file) {
-  TCountingWindow window;
+  TNullFollowerWindow window;
   TLocalFileSystem files;
   TInlineWorker worker;
   TFollower follower(window, files, worker);
   const auto start = TClock::now();
   follower.OpenFile(file);
   const double seconds = SecondsSince(start);
+  ReportMessages(window);
   std::cout << std::fixed << "load_seconds " << seconds << "\n"
             << "lines " << follower.Lines().Count() << "\n"
             << "peak_rss_bytes " << PeakResidentBytes() << "\n";
@@ -73,7 +65,7 @@ int Load(const std::string& file) {
 int Poll(const std::string& file) {
   const std::string copy = file + ".followed";
   std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
-  TCountingWindow window;
+  TNullFollowerWindow window;
   TLocalFileSystem files;
   TInlineWorker worker;
   TFollower follower(window, files, worker);
@@ -91,6 +83,7 @@ int Poll(const std::string& file) {
     times.push_back(SecondsSince(start));
   }
   std::filesystem::remove(copy);
+  ReportMessages(window);
   std::sort(times.begin(), times.end());
   std::cout << std::fixed << "poll_seconds " << times[times.size() / 2] << "\n";
   return 0;
@@ -105,7 +98,7 @@ int Match(const std::string& file, const std::string& phrasesPath) {
 
   const std::string followed = file + ".followed";
   std::ofstream(followed, std::ios::binary | std::ios::trunc).close();
-  TCountingWindow window;
+  TNullFollowerWindow window;
   TLocalFileSystem files;
   TInlineWorker worker;
   TFollower follower(window, files, worker);
@@ -118,6 +111,7 @@ int Match(const std::string& file, const std::string& phrasesPath) {
   follower.PollTick();
   const double pollSeconds = SecondsSince(pollStart);
   std::filesystem::remove(followed);
+  ReportMessages(window);
 
   std::ifstream logFile(file, std::ios::binary);
   std::stringstream logText;

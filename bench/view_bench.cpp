@@ -4,10 +4,16 @@
 //   append: LinesChanged for 1 KiB of lines + ScrollToEnd + repaint   (target <= 1.5)
 //   memory: what the view adds on top of the large buffer / file size (target <= 5%)
 //   copy:   a selection of a million lines, against QString::fromUtf8 of the same text
+// and, on a line of 50 MiB against one of 100 bytes in the middle of a small log, the longest
+// the user interface is held by caret moves, a click, a drag, Shift+End, scrolling, a repaint
+// and an idle second (target: ratio <= 2, and nothing over 50 ms).
 //
 // usage: view_bench SMALL_LOG LARGE_LOG   (made by bench/make_log.py, e.g. 1M and 1G)
 
 #include <QApplication>
+#include <QClipboard>
+#include <QScrollBar>
+#include <QTest>
 #include <QWindow>
 
 #include <algorithm>
@@ -16,12 +22,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "follower/file_lines.h"
 #include "platform/file_access.h"
 #include "text/line_buffer.h"
+#include "text/line_index.h"
 #include "windows/log_view.h"
 
 namespace {
@@ -126,6 +137,179 @@ void TimeAppend(TSubject& subject) {
   subject.Append.push_back(Seconds(TClock::now() - start));
 }
 
+// How long the user interface is held by each step on a long line shown among short lines:
+// the step's events and the repaint they ask for. Each subject has a view of its own, and the
+// rounds take them in turn, so that a hold caused by the machine's load falls on one round of
+// one subject and not on the median.
+constexpr int KLongLineRounds = 7;
+constexpr int KShortLines = 20;
+
+const char* const KSteps[] = {"Right",        "Ctrl+Right", "End",           "Left",
+                              "Down",         "Up",         "Home",          "click",
+                              "drag: press",  "drag: move", "drag: release", "Shift+End",
+                              "scroll right", "Shift+Home", "repaint",       "idle second"};
+constexpr std::size_t KStepCount = std::size(KSteps);
+
+struct TLongLine {
+  std::unique_ptr<quorv::TLogView> View;
+  double FirstShow = 0;  // SetLines, Ctrl+Home and the first paint: the line is measured
+  std::vector<std::vector<double>> Holds = std::vector<std::vector<double>>(KStepCount);
+  double Worst = 0;
+};
+
+// Short lines around one line of `lineBytes` bytes, mostly ASCII with some UTF-8 Japanese.
+std::string LogAroundLine(std::size_t lineBytes) {
+  std::string text;
+  for (int i = 0; i < KShortLines; ++i) text += "short line " + std::to_string(i) + "\n";
+  std::string line;
+  while (line.size() < lineBytes) {
+    line +=
+        "{\"id\": 12345, \"payload\": \"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=\", "
+        "\"note\": \"\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c\"}, ";
+  }
+  line.resize(lineBytes);
+  text += line + "\n";
+  for (int i = 0; i < KShortLines; ++i) text += "after " + std::to_string(i) + "\n";
+  return text;
+}
+
+std::shared_ptr<const quorv::TLineSource> InMemory(const std::string& text) {
+  auto buffer = std::make_shared<TLineBuffer>();
+  buffer->Continue(text);
+  return buffer;
+}
+
+// The lines as the follower shows them: indexed, their bytes read from the file when asked for.
+std::shared_ptr<const quorv::TLineSource> InFile(const std::string& text, const char* path) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+  const quorv::TLocalFileSystem files;
+  auto lines =
+      std::make_shared<quorv::TFileLines>(std::shared_ptr<quorv::TOpenFile>(files.Open(path)));
+  quorv::TLineIndex index;
+  index.Continue(text);
+  lines->Splice(std::move(index));
+  return lines;
+}
+
+TLongLine ShowLongLine(std::shared_ptr<const quorv::TLineSource> lines) {
+  TLongLine subject;
+  subject.View = std::make_unique<quorv::TLogView>();
+  quorv::TLogView& view = *subject.View;
+  view.resize(800, 600);
+  view.show();
+  view.activateWindow();
+  view.setFocus();
+  while (!view.windowHandle()->isExposed()) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  const TClock::time_point start = TClock::now();
+  view.SetLines(std::move(lines));
+  QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+  view.viewport()->repaint();
+  subject.FirstShow = Seconds(TClock::now() - start);
+  for (int i = 0; i < KShortLines; ++i) QTest::keyClick(&view, Qt::Key_Down);
+  view.viewport()->repaint();
+  return subject;
+}
+
+void RunStep(quorv::TLogView& view, std::size_t step) {
+  QWidget* port = view.viewport();
+  const int y = static_cast<int>(static_cast<std::size_t>(KShortLines) - view.FirstVisibleLine()) *
+                    QFontMetrics(view.font()).lineSpacing() +
+                4;
+  switch (step) {
+    case 0:
+      QTest::keyClick(&view, Qt::Key_Right);
+      break;
+    case 1:
+      QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier);
+      break;
+    case 2:
+      QTest::keyClick(&view, Qt::Key_End);
+      break;
+    case 3:
+      QTest::keyClick(&view, Qt::Key_Left);
+      break;
+    case 4:
+      QTest::keyClick(&view, Qt::Key_Down);
+      break;
+    case 5:
+      QTest::keyClick(&view, Qt::Key_Up);
+      break;
+    case 6:
+      QTest::keyClick(&view, Qt::Key_Home);
+      break;
+    case 7:
+      QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(300, y));
+      break;
+    case 8:
+      QTest::mousePress(port, Qt::LeftButton, {}, QPoint(40, y));
+      break;
+    case 9:
+      QTest::mouseMove(port, QPoint(500, y));
+      break;
+    case 10:
+      QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(500, y));
+      break;
+    case 11:
+      QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+      break;
+    case 12:
+      view.horizontalScrollBar()->setValue(1000000);
+      break;
+    case 13:
+      QTest::keyClick(&view, Qt::Key_Home, Qt::ShiftModifier);
+      break;
+    default:
+      break;
+  }
+  port->repaint();
+}
+
+// An idle second: the longest any event of the second takes, the caret blink included.
+double IdleSecond() {
+  double longest = 0;
+  const TClock::time_point end = TClock::now() + std::chrono::seconds(1);
+  while (TClock::now() < end) {
+    const TClock::time_point start = TClock::now();
+    QCoreApplication::processEvents();
+    longest = std::max(longest, Seconds(TClock::now() - start));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return longest;
+}
+
+void TimeLongLines(std::vector<TLongLine>& subjects) {
+  for (int round = 0; round < KLongLineRounds; ++round) {
+    for (std::size_t step = 0; step < KStepCount; ++step) {
+      for (TLongLine& subject : subjects) {
+        // The subject's window is active, as when the user works in it, and its events so far
+        // are done before the step is timed.
+        subject.View->activateWindow();
+        subject.View->setFocus();
+        QCoreApplication::processEvents();
+        double hold = 0;
+        if (step + 1 == KStepCount) {
+          hold = IdleSecond();
+        } else {
+          const TClock::time_point start = TClock::now();
+          RunStep(*subject.View, step);
+          hold = Seconds(TClock::now() - start);
+        }
+        subject.Holds[step].push_back(hold);
+        subject.Worst = std::max(subject.Worst, hold);
+      }
+    }
+  }
+}
+
+// The longest of the steps' medians.
+double LongestStep(const TLongLine& subject) {
+  double longest = 0;
+  for (const std::vector<double>& holds : subject.Holds) longest = std::max(longest, Median(holds));
+  return longest;
+}
+
 void PrintRatio(const char* what, double ratio, double target) {
   std::printf("%-46s %8.2f   (target <= %.2f) %s\n", what, ratio, target,
               ratio <= target ? "ok" : "MISSED");
@@ -199,5 +383,60 @@ int main(int argc, char** argv) {
       million->Count(), static_cast<long long>(copied), copy * 1e3, static_cast<long long>(decoded),
       baseline * 1e3);
   std::printf("%-46s %8.2f\n", "copy, view / QString::fromUtf8", copy / baseline);
+
+  // The same selection put on the clipboard in steps between events: how long until it is
+  // there, and the longest the user interface is held meanwhile.
+  start = TClock::now();
+  TClock::time_point last = start;
+  double held = 0;
+  view.CopySelection();
+  held = Seconds(TClock::now() - last);
+  while (view.Copying()) {
+    last = TClock::now();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    held = std::max(held, Seconds(TClock::now() - last));
+  }
+  std::printf(
+      "  Ctrl+C of the same lines in steps: on the clipboard after %.0f ms, %lld code "
+      "units; longest hold of the window %.1f ms\n",
+      Seconds(TClock::now() - start) * 1e3,
+      static_cast<long long>(QGuiApplication::clipboard()->text().size()), held * 1e3);
+  atSmall.View.reset();
+  atLarge.View.reset();
+
+  // Long lines: 50 MiB, 1 KiB (which scrolls sideways too) and 100 bytes; and 50 MiB read from
+  // a file, as the follower shows it.
+  std::vector<TLongLine> subjects;
+  for (const std::size_t bytes : {std::size_t{50} << 20, std::size_t{1024}, std::size_t{100}}) {
+    subjects.push_back(ShowLongLine(InMemory(LogAroundLine(bytes))));
+  }
+  const std::string fileName =
+      (std::filesystem::temp_directory_path() / "quorv-view-bench-long-line").string();
+  subjects.push_back(ShowLongLine(InFile(LogAroundLine(std::size_t{50} << 20), fileName.c_str())));
+  TimeLongLines(subjects);
+  std::filesystem::remove(fileName);
+  const TLongLine& huge = subjects[0];
+  std::printf(
+      "long line: how long the window is held per step, median of %d rounds, on a line "
+      "of 50 MiB / 1 KiB / 100 bytes / 50 MiB read from a file\n",
+      KLongLineRounds);
+  for (std::size_t step = 0; step < KStepCount; ++step) {
+    std::printf("  %-14s", KSteps[step]);
+    for (const TLongLine& subject : subjects) {
+      std::printf(" %8.3f ms", Median(subject.Holds[step]) * 1e3);
+    }
+    std::printf("\n");
+  }
+  std::printf("  first showing (a line is measured once): %.1f ms / %.3f ms / %.3f ms / %.1f ms\n",
+              huge.FirstShow * 1e3, subjects[1].FirstShow * 1e3, subjects[2].FirstShow * 1e3,
+              subjects[3].FirstShow * 1e3);
+  PrintRatio("longest step, 50 MiB line / 100-byte line",
+             LongestStep(huge) / LongestStep(subjects[2]), 2.0);
+  PrintRatio("longest step, 50 MiB line / 1 KiB line", LongestStep(huge) / LongestStep(subjects[1]),
+             2.0);
+  PrintRatio("longest step, 50 MiB line from a file / 100-byte line",
+             LongestStep(subjects[3]) / LongestStep(subjects[2]), 2.0);
+  PrintRatio("longest single hold on the 50 MiB line, ms", huge.Worst * 1e3, 50.0);
+  PrintRatio("longest single hold on it from a file, ms", subjects[3].Worst * 1e3, 50.0);
   return 0;
 }

@@ -17,7 +17,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,6 +27,7 @@
 #include <iostream>
 #include <string>
 
+#include "temp_dir.h"
 #include "windows/form_follow.h"
 #include "windows/log_view.h"
 
@@ -78,12 +78,11 @@ void RunUntil(const std::function<bool()>& done) {
 
 // The main window as the program makes it, its settings in a folder of its own.
 struct TWindow {
-  QTemporaryDir Folder;
+  TTempDir Folder;
   std::unique_ptr<TFormFollow> Form;
   TWindow() {
     TFormFollowSeams seams;
-    seams.ExecutablePath =
-        QFile::encodeName(Folder.filePath(QStringLiteral("quorv"))).toStdString();
+    seams.ExecutablePath = Folder.File("quorv");
     seams.ShowBox = [](QWidget*, const TBox& box) {
       std::cerr << "box: " << box.Text.toStdString() << "\n";
     };

@@ -5,7 +5,8 @@
 // - holds no line end and no NUL, and at most KMaxProfileValue bytes;
 // - does not depend on the letter case of the names or on blanks around them;
 // - when the key is present, is kept as it is by the writer (setting a key to the value it
-//   reads as changes nothing).
+//   reads as changes nothing);
+// - is the same with a UTF-8 byte order mark put before a text that has none.
 
 #include <array>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "settings/profile_parser.h"
 #include "settings/profile_reader.h"
 #include "settings/profile_writer.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -50,9 +52,11 @@ std::string OtherCase(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const quorv::fuzz::TScratchFile scratch;
+  static const quorv::TTempDir folder;
   const std::string_view text = quorv::fuzz::AsText(data, size);
-  const std::string& path = scratch.Write(text);
+  const std::string path = folder.Write("quorv.ini", text);
+  const bool marked = text.starts_with(quorv::fuzz::KUtf8Bom);
+  const std::string withMark = std::string(quorv::fuzz::KUtf8Bom) + std::string(text);
   QUORV_FUZZ_CHECK(quorv::ReadProfileText(path) == text);
 
   for (const TName& name : KNames) {
@@ -60,6 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     QUORV_FUZZ_CHECK(quorv::ReadProfileString(path, name.Section, name.Key, KAbsent) == value);
     QUORV_FUZZ_CHECK(quorv::ProfileString(text, name.Spelled, " " + OtherCase(name.Key) + "\t",
                                           KAbsent) == value);
+    QUORV_FUZZ_CHECK(marked ||
+                     quorv::ProfileString(withMark, name.Section, name.Key, KAbsent) == value);
     if (value == KAbsent) continue;
     QUORV_FUZZ_CHECK(value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);
     QUORV_FUZZ_CHECK(value.size() <= quorv::KMaxProfileValue);

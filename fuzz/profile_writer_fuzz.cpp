@@ -8,7 +8,11 @@
 // - every line of the text that is not one of the four key lines of the section survives,
 //   in order, with its own line end; the only lines added are the key lines and, when the
 //   section was missing, its header "[env]" right after the old text. A last line without a
-//   line end may gain one.
+//   line end may gain one. A UTF-8 byte order mark at the start is no part of the first line
+//   and stays where it is: writing after a mark put before a text that has none gives the mark
+//   and what writing the text gives;
+// - through the file: WriteProfileValues stores the same bytes, except into a file that starts
+//   with a UTF-16 byte order mark, which it refuses and leaves as it was.
 
 #include <array>
 #include <cstdint>
@@ -23,6 +27,7 @@
 #include "settings/profile_parser.h"
 #include "settings/profile_reader.h"
 #include "settings/profile_writer.h"
+#include "temp_dir.h"
 
 namespace {
 
@@ -36,9 +41,10 @@ struct TRawLine {
   std::string_view End;
 };
 
+// The lines of `text` after a UTF-8 byte order mark at its start.
 std::vector<TRawLine> RawLines(std::string_view text) {
   std::vector<TRawLine> lines;
-  std::size_t at = 0;
+  std::size_t at = text.starts_with(quorv::fuzz::KUtf8Bom) ? quorv::fuzz::KUtf8Bom.size() : 0;
   while (at < text.size()) {
     const std::size_t stop = std::min(text.find_first_of("\r\n", at), text.size());
     std::size_t next = stop;
@@ -64,6 +70,8 @@ std::vector<TRawLine> LinesBesideKeys(std::string_view text) {
 }
 
 void CheckOtherLinesKept(std::string_view before, std::string_view after) {
+  QUORV_FUZZ_CHECK(after.starts_with(quorv::fuzz::KUtf8Bom) ==
+                   before.starts_with(quorv::fuzz::KUtf8Bom));
   const std::vector<TRawLine> old = LinesBesideKeys(before);
   std::vector<TRawLine> now = LinesBesideKeys(after);
   const bool sectionAdded = !quorv::FindProfileKey(before, KSection, KKeys[0]).SectionFound;
@@ -104,5 +112,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   QUORV_FUZZ_CHECK(quorv::SetProfileValues(written, KSection, values) == written);
   QUORV_FUZZ_CHECK(!allStored || written == text);
   CheckOtherLinesKept(text, written);
+  if (!text.starts_with(quorv::fuzz::KUtf8Bom)) {
+    const std::string mark(quorv::fuzz::KUtf8Bom);
+    QUORV_FUZZ_CHECK(quorv::SetProfileValues(mark + std::string(text), KSection, values) ==
+                     mark + written);
+  }
+
+  static const quorv::TTempDir folder;
+  const std::string path = folder.Write("quorv.ini", text);
+  const bool utf16 = text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
+  QUORV_FUZZ_CHECK(quorv::WriteProfileValues(path, KSection, values) == !utf16);
+  QUORV_FUZZ_CHECK(folder.Read("quorv.ini") == (utf16 ? text : written));
   return 0;
 }

@@ -1,7 +1,8 @@
 // The watch-phrase reader over an arbitrary settings file, against a plain model of its rules.
 //
-// Input: the file's bytes. The model splits them by the line rules (CR LF, LF and CR each end
-// a line; the first NUL ends the text), skips empty lines and lines starting with ';', and
+// Input: the file's bytes. The model drops a UTF-8 byte order mark at the start, splits the
+// rest by the line rules (CR LF, LF and CR each end a line; the first NUL ends the text), skips
+// empty lines and lines starting with ';', and
 // takes the lines between the first header "[watching words]" (ASCII letter case ignored,
 // blanks counting) and the next header. The reader, which streams the file into a line
 // buffer, must give exactly these lines and no error.
@@ -14,10 +15,12 @@
 #include "fuzz_support.h"
 #include "settings/ascii_text.h"
 #include "settings/watch_phrases.h"
+#include "temp_dir.h"
 
 namespace {
 
 std::vector<std::string_view> ModelPhrases(std::string_view text) {
+  if (text.starts_with(quorv::fuzz::KUtf8Bom)) text.remove_prefix(quorv::fuzz::KUtf8Bom.size());
   text = text.substr(0, text.find('\0'));
   std::vector<std::string_view> phrases;
   bool inSection = false;
@@ -39,9 +42,9 @@ std::vector<std::string_view> ModelPhrases(std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const quorv::fuzz::TScratchFile scratch;
+  static const quorv::TTempDir folder;
   const std::string_view text = quorv::fuzz::AsText(data, size);
-  const quorv::TWatchPhrases read = quorv::ReadWatchPhrases(scratch.Write(text));
+  const quorv::TWatchPhrases read = quorv::ReadWatchPhrases(folder.Write("quorv.ini", text));
   QUORV_FUZZ_CHECK(!read.Error);
   const std::vector<std::string_view> expected = ModelPhrases(text);
   QUORV_FUZZ_CHECK(read.Phrases.Count() == expected.size());

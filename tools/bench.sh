@@ -4,8 +4,8 @@
 # in the same script, as a ratio. Absolute times on shared machines are noise; ratios are not.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
-cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORV_BENCH=ON > /dev/null
+bash tools/setup.sh bench
+cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORV_BENCH=ON -DQUORV_TESTS=OFF > /dev/null
 cmake --build build-bench -j "$(nproc)"
 
 data=${QUORV_BENCH_DIR:-/tmp/quorv-bench}
@@ -95,7 +95,22 @@ match=$(median "${matches[@]}") poll=$(median "${polls[@]}") rgt=$(median "${rgs
 echo "matching ${match}s  rg ${rgt}s  ratio $(ratio "$match" "$rgt")  (target <= 1.5)"
 echo "whole poll (read, split, match) ${poll}s  ratio to rg $(ratio "$poll" "$rgt")"
 
-echo "== log view (offscreen): 1 GiB against 1 MiB"
+echo "== find: 1 GiB searched for a phrase it does not hold, against rg -F -c (alternating, median of 3)"
+absent=OutOfMemoryError
+rg_count() { rg -F -c "$@" || [ $? -eq 1 ]; }  # status 1: nothing found
+finds=() rgfinds=() findsi=() rgfindsi=()
+for _ in 1 2 3; do
+  rgfinds+=("$(seconds rg_count "$absent" "$data/log1g")")
+  finds+=("$(KEY=find_seconds value build-bench/bench/find_bench "$data/log1g" "$absent")")
+  rgfindsi+=("$(seconds rg_count -i "$absent" "$data/log1g")")
+  findsi+=("$(KEY=find_seconds value build-bench/bench/find_bench "$data/log1g" "$absent" -i)")
+done
+find=$(median "${finds[@]}") rgfind=$(median "${rgfinds[@]}")
+findi=$(median "${findsi[@]}") rgfindi=$(median "${rgfindsi[@]}")
+echo "find ${find}s  rg ${rgfind}s  ratio $(ratio "$find" "$rgfind")  (target <= 1.5)"
+echo "ignoring case: find ${findi}s  rg -i ${rgfindi}s  ratio $(ratio "$findi" "$rgfindi")"
+
+echo "== log view (offscreen): 1 GiB against 1 MiB; a line of 50 MiB against 1 KiB and 100 bytes"
 build-bench/bench/view_bench "$data/log1m" "$data/log1g"
 
 # A log larger than this machine's memory, only on request: QUORV_BENCH_HUGE=1 (30 GiB of disk).

@@ -6,10 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-bash tools/setup.sh
+bash tools/setup.sh fuzz
 
 targets=(split_fuzz profile_reader_fuzz profile_writer_fuzz watch_phrases_fuzz int_conversion_fuzz)
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORV_FUZZ=ON
+CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORV_FUZZ=ON \
+  -DQUORV_TESTS=OFF -DQUORV_WERROR=ON
 cmake --build build-fuzz -j "$(nproc)" --target "${targets[@]}"
 
 # The file-reading targets rewrite a scratch file for every input: in memory where possible.

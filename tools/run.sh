@@ -3,7 +3,7 @@
 # kept beside the executable, build/src/app/quorv.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash tools/setup.sh run
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORV_TESTS=OFF
 cmake --build build --target quorv -j "$(nproc)"
 exec build/src/app/quorv

@@ -6,8 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash tools/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+bash tools/setup.sh screenshots
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORV_TESTS=OFF >/dev/null
 cmake --build build --target quorv -j "$(nproc)"
 
 work=$(mktemp -d /tmp/quorv-demo.XXXX)
@@ -28,8 +28,9 @@ LOG
 
 (cd / && exec "$work/quorv") &
 session_pids+=($!)
-wait_for "main window shown" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
-main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
+quorv_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/CMakeCache.txt)
+wait_for "main window shown" visible_window "$(main_caption)"
+main=$(visible_window "$(main_caption)")
 follow_file "$main" "$work/server.log"
 set_watch_words "$main"
 printf '2026-12-14 09:00:21 INFO  backup: 640 MiB written\n' >>"$work/server.log"

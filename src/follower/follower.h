@@ -94,7 +94,8 @@ public:
   // not reported again.
   [[nodiscard]] bool Failing() const noexcept { return FFailing; }
   [[nodiscard]] TLoadProgress Progress() const noexcept { return FProgress; }
-  [[nodiscard]] const TLineSource& Lines() const noexcept { return *FLines; }
+  // The followed file's lines, where they lie in the file and the file they are read from.
+  [[nodiscard]] const TFileLines& Lines() const noexcept { return *FLines; }
   [[nodiscard]] const TLineBuffer& WatchWords() const noexcept { return FWatchWords; }
 
   // Makes a copy of `words` the active watch list; ClearWatchWords empties it.

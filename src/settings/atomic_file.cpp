@@ -38,6 +38,7 @@ bool atomic_file::IsTempNameOf(std::string_view entry, std::string_view name) {
 
 bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
                            std::optional<unsigned> keepMode, const TReplaceOps& ops) {
+  if (keepMode && !ops.MayWrite(path)) return false;
   std::string temp;
   int fd = -1;
   for (int i = 0; i < KTempNameTries && fd < 0; ++i) {

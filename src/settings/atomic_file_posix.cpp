@@ -79,6 +79,10 @@ bool TReplaceOps::Rename(const std::string& from, const std::string& to) const {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+bool TReplaceOps::MayWrite(const std::string& path) const {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
 std::optional<std::string> FollowLinks(std::string path) {
   for (int hop = 0; hop <= KMaxLinks; ++hop) {
     struct stat st {};

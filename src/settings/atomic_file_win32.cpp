@@ -22,18 +22,6 @@ ULONGLONG TicksOf(const FILETIME& time) {
   return (ULONGLONG{time.dwHighDateTime} << 32) | time.dwLowDateTime;
 }
 
-// False when the existing file at `path` is read-only, or its permissions do not let the user
-// open it for writing. (Opening alone does not tell under Wine run as root, which ignores the
-// read-only mark.)
-bool MayWrite(const std::wstring& path, DWORD attributes) {
-  if ((attributes & FILE_ATTRIBUTE_READONLY) != 0) return false;
-  HANDLE handle =
-      ::CreateFileW(path.c_str(), GENERIC_WRITE, KShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) return false;
-  ::CloseHandle(handle);
-  return true;
-}
-
 // The path that GetFinalPathNameByHandleW gives, without its "\\?\" prefix where the path
 // can be spelt without it.
 std::wstring WithoutLongPrefix(std::wstring path) {
@@ -111,11 +99,24 @@ bool TReplaceOps::Rename(const std::string& from, const std::string& to) const {
   const std::optional<std::wstring> wideFrom = WideOf(from);
   const std::optional<std::wstring> wideTo = WideOf(to);
   if (!wideFrom || !wideTo) return false;
-  // The folder's permissions would let a rename go over a file the user may not write.
-  const DWORD attributes = ::GetFileAttributesW(wideTo->c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && !MayWrite(*wideTo, attributes)) return false;
   return ::MoveFileExW(wideFrom->c_str(), wideTo->c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+// A read-only file, or one whose permissions do not let the user open it for writing. (Opening
+// alone does not tell under Wine run as root, which ignores the read-only mark.)
+bool TReplaceOps::MayWrite(const std::string& path) const {
+  const std::optional<std::wstring> wide = WideOf(path);
+  if (!wide) return false;
+  const DWORD attributes = ::GetFileAttributesW(wide->c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+    return false;
+  }
+  HANDLE handle =
+      ::CreateFileW(wide->c_str(), GENERIC_WRITE, KShareAll, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  ::CloseHandle(handle);
+  return true;
 }
 
 std::optional<std::string> FollowLinks(std::string path) {

@@ -7,6 +7,7 @@
 #include "settings/int_conversion.h"
 #include "settings/profile_reader.h"
 #include "settings/profile_writer.h"
+#include "settings/settings_messages.h"
 
 namespace quorv {
 namespace {
@@ -56,13 +57,7 @@ std::optional<std::string> WriteGeometry(const std::string& iniPath, TGeometry g
     values[i] = {KFields[i].Key, std::to_string(geometry.*KFields[i].Member)};
   }
   if (WriteProfileValues(iniPath, KSection, values)) return std::nullopt;
-  return CannotWriteMessage(iniPath);
-}
-
-std::string CannotWriteMessage(std::string_view iniPath) {
-  std::string message(iniPath);
-  message += " に書き込めません";
-  return message;
+  return MessageWith(KCannotWriteMessage, iniPath);
 }
 
 }  // namespace quorv

@@ -32,14 +32,13 @@ struct TGeometryRead {
 // a left edge greater than primary.Width - 10 becomes 10 and a top edge greater than
 // primary.Height - 10 becomes 10, so that the window can be reached on the primary screen.
 // Negative edges and the right and bottom edges are not checked.
-TGeometryRead ReadGeometry(const std::string& iniPath, TGeometry design, TScreenSize primary);
+[[nodiscard]] TGeometryRead ReadGeometry(const std::string& iniPath, TGeometry design,
+                                         TScreenSize primary);
 
 // Stores `geometry` as decimal text in section "env" of the settings file at `iniPath`,
-// changing nothing else (see WriteProfileValues). CannotWriteMessage(iniPath) on failure, with
-// the old file unchanged.
-std::optional<std::string> WriteGeometry(const std::string& iniPath, TGeometry geometry);
-
-// The message of a failed settings write: "<iniPath> に書き込めません".
-std::string CannotWriteMessage(std::string_view iniPath);
+// changing nothing else (see WriteProfileValues). On failure the message KCannotWriteMessage
+// naming `iniPath`, with the old file unchanged.
+[[nodiscard]] std::optional<std::string> WriteGeometry(const std::string& iniPath,
+                                                       TGeometry geometry);
 
 }  // namespace quorv

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "settings/settings_messages.h"
+
 namespace quorv {
 namespace {
 
@@ -59,7 +61,7 @@ std::optional<std::int32_t> Parse(std::string_view text) {
 
 TIntConversion ConvertToInt(std::string_view text) {
   TIntConversion result{Parse(text), {}};
-  if (!result.Value) result.Error = "'" + std::string(text) + "' は整数ではありません";
+  if (!result.Value) result.Error = MessageWith(KNotAnIntegerMessage, text);
   return result;
 }
 

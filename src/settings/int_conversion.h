@@ -16,7 +16,7 @@ struct TIntConversion {
 // '+' or '-' and decimal digits within the 32-bit range; or, with no sign, a hexadecimal
 // number after "$", "x", "X", "0x" or "0X" of at most eight significant digits, values from
 // 80000000 up becoming negative. Anything else, an empty text and a trailing blank included,
-// fails with "'<text>' は整数ではありません", the text untrimmed.
-TIntConversion ConvertToInt(std::string_view text);
+// fails with KNotAnIntegerMessage naming the text untrimmed.
+[[nodiscard]] TIntConversion ConvertToInt(std::string_view text);
 
 }  // namespace quorv

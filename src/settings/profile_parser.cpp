@@ -43,8 +43,9 @@ std::string_view SeenValue(std::string_view value) {
 // memchr and kept until passed, so a whole walk costs a pass over the text per byte kind.
 class TLineWalk {
 public:
-  explicit TLineWalk(std::string_view text)
-      : FText(text), FNextCr(Find('\r', 0)), FNextLf(Find('\n', 0)) {}
+  // Walks from `start` on.
+  TLineWalk(std::string_view text, std::size_t start)
+      : FText(text), FAt(start), FNextCr(Find('\r', start)), FNextLf(Find('\n', start)) {}
 
   bool Done() const noexcept { return FAt >= FText.size(); }
 
@@ -74,7 +75,7 @@ private:
   }
 
   std::string_view FText;
-  std::size_t FAt = 0;
+  std::size_t FAt;
   std::size_t FNextCr;
   std::size_t FNextLf;
 };
@@ -86,7 +87,7 @@ TProfileKeyPlace FindProfileKey(std::string_view text, std::string_view section,
   section = TrimBlanks(section);
   key = TrimBlanks(key);
   TProfileKeyPlace place;
-  for (TLineWalk walk(text); !walk.Done();) {
+  for (TLineWalk walk(text, text.size() - WithoutUtf8Bom(text).size()); !walk.Done();) {
     const TTextLine line = walk.Next();
     const std::string_view content = text.substr(line.Start, line.End - line.Start);
     const TParsedLine parsed = ParseLine(content);

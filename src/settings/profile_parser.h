@@ -8,6 +8,7 @@ namespace quorv {
 
 // The rules by which the settings file's "env" values are found. Users edit the file by hand,
 // so these rules are part of its format:
+// - A UTF-8 byte order mark at the start of the text is no part of its first line.
 // - CR LF, LF and a lone CR each end a line; a NUL byte ends the text of its line.
 // - Blanks are spaces and tabs. Section and key names match without regard to ASCII letter
 //   case, with the blanks around them ignored, both in the file and in the name asked for.
@@ -41,7 +42,7 @@ struct TProfileKeyPlace {
   std::string_view Value;            // its value as the rules above give it
 };
 
-TProfileKeyPlace FindProfileKey(std::string_view text, std::string_view section,
-                                std::string_view key);
+[[nodiscard]] TProfileKeyPlace FindProfileKey(std::string_view text, std::string_view section,
+                                              std::string_view key);
 
 }  // namespace quorv

@@ -1,5 +1,6 @@
 #include "settings/profile_writer.h"
 
+#include "settings/ascii_text.h"
 #include "settings/profile_parser.h"
 #include "settings/settings_file.h"
 
@@ -43,7 +44,7 @@ std::string SetProfileValues(std::string_view text, std::string_view section,
       added += lineEnd == "\r" && beforeLf ? "\r\n" : lineEnd;
       result.insert(after.Next, added);
     } else {
-      if (!result.empty() && !EndsWithLineEnd(result)) result += lineEnd;
+      if (!WithoutUtf8Bom(result).empty() && !EndsWithLineEnd(result)) result += lineEnd;
       result += '[';
       result += section;
       result += ']';
@@ -61,7 +62,7 @@ bool WriteProfileValues(const std::string& iniPath, std::string_view section,
   const std::optional<std::string> target = FollowLinks(iniPath);
   if (!target) return false;
   const TFileBytes old = ReadFileBytes(*target);
-  if (old.State == TFileRead::Unreadable) return false;
+  if (old.State == TFileRead::Unreadable || StartsWithUtf16Bom(old.Bytes)) return false;
   const std::string text = SetProfileValues(old.Bytes, section, values);
   std::optional<unsigned> keepMode;
   if (old.State == TFileRead::Read) {

@@ -14,13 +14,13 @@ enum class TFileRead {
 
 // Reads the whole file at `path` into `sink`. Never blocks on a FIFO or device: those are
 // Unreadable. Bytes appended while reading are not read.
-TFileRead ReadWholeFile(const std::string& path, TByteSink& sink);
+[[nodiscard]] TFileRead ReadWholeFile(const std::string& path, TByteSink& sink);
 
 struct TFileBytes {
   TFileRead State = TFileRead::Missing;
   std::string Bytes;  // the file's bytes when State is Read, else empty
 };
 
-TFileBytes ReadFileBytes(const std::string& path);
+[[nodiscard]] TFileBytes ReadFileBytes(const std::string& path);
 
 }  // namespace quorv

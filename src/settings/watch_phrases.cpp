@@ -4,6 +4,7 @@
 
 #include "settings/ascii_text.h"
 #include "settings/settings_file.h"
+#include "settings/settings_messages.h"
 
 namespace quorv {
 namespace {
@@ -33,13 +34,13 @@ TWatchPhrases ReadWatchPhrases(const std::string& path) {
   TLineSink sink(lines);
   const TFileRead read = ReadWholeFile(path, sink);
   if (read == TFileRead::Unreadable) {
-    result.Error = "ファイル " + path + " は開けません";
+    result.Error = MessageWith(KCannotOpenMessage, path);
     return result;
   }
   if (read == TFileRead::Missing) return result;
   bool inSection = false;
   for (std::size_t i = 0; i < lines.Count(); ++i) {
-    const std::string_view line = lines.Line(i);
+    const std::string_view line = i == 0 ? WithoutUtf8Bom(lines.Line(i)) : lines.Line(i);
     if (line.empty() || line.front() == ';') continue;
     if (IsHeader(line)) {
       if (inSection) break;

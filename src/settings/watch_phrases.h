@@ -14,12 +14,13 @@ struct TWatchPhrases {
 
 // The lines of the first section "watching words" (name compared without regard to ASCII
 // letter case, blanks counting) of the settings file at `path`, each line whole and raw, in
-// file order. The file is split into lines as a line buffer splits; empty lines and lines
+// file order. The file is split into lines as a line buffer splits, after a UTF-8 byte order
+// mark at its start, if any; empty lines and lines
 // whose first byte is ';' are skipped; a line whose first byte is '[' and last byte is ']'
 // starts a section named by the bytes between, untrimmed; every other line, with '=' or not,
 // belongs to the current section. An empty path, a missing file or a directory gives no
 // phrases and no error; a file that cannot be read (a FIFO, socket or device among them,
-// never waited on) gives the message "ファイル <path> は開けません".
-TWatchPhrases ReadWatchPhrases(const std::string& path);
+// never waited on) gives the message KCannotOpenMessage naming `path`.
+[[nodiscard]] TWatchPhrases ReadWatchPhrases(const std::string& path);
 
 }  // namespace quorv

@@ -45,6 +45,26 @@ TLineIndex::TRange TLineIndex::Range(std::size_t line) const noexcept {
   return RangeIn(*piece, line - piece->FirstLine);
 }
 
+std::size_t TLineIndex::LineEndingAfter(std::uint64_t offset) const noexcept {
+  const auto piece =
+      std::upper_bound(FPieces.begin(), FPieces.end(), offset,
+                       [](std::uint64_t at, const TPiece& p) { return at < p.LastEnd; });
+  if (piece == FPieces.end()) {
+    return FSplit.Open && FEnd > offset ? Count() - 1 : Count();
+  }
+  // Every line before a synced one ends at or before its PrevEnd.
+  auto sync = std::upper_bound(piece->Syncs.begin(), piece->Syncs.end(), offset,
+                               [](std::uint64_t at, const TSync& s) { return at < s.PrevEnd; });
+  if (sync != piece->Syncs.begin()) --sync;
+  const std::uint8_t* p = piece->Bytes.get() + sync->Offset;
+  std::uint64_t end = sync->PrevEnd;
+  for (auto line = static_cast<std::size_t>(sync - piece->Syncs.begin()) * KSyncLines;; ++line) {
+    end += GetVarint(p);
+    end += GetVarint(p);
+    if (end > offset) return piece->FirstLine + line;
+  }
+}
+
 TLineIndex::TRange TLineIndex::RangeIn(const TPiece& piece, std::size_t index) noexcept {
   const TSync& sync = piece.Syncs[index / KSyncLines];
   const std::uint8_t* p = piece.Bytes.get() + sync.Offset;
@@ -67,9 +87,12 @@ void TLineIndex::Seal(TPiece& piece) {
 void TLineIndex::AddFinished(std::uint64_t start, std::uint64_t end) {
   assert(start >= FLastEnd && end >= start);
   if (FPieces.empty() || FPieces.back().Count == KPieceLines) {
-    // Room as much as the piece before took, which a file's next lines mostly need too.
-    const std::size_t room = FPieces.empty() ? 0 : FPieces.back().Used;
-    if (!FPieces.empty()) Seal(FPieces.back());
+    // Room as much as the last full piece took, which a file's next lines mostly need too.
+    if (!FPieces.empty()) {
+      FPieceRoom = FPieces.back().Used + FPieces.back().Used / 8;
+      Seal(FPieces.back());
+    }
+    const std::size_t room = FPieceRoom;
     TPiece& fresh = FPieces.emplace_back();
     fresh.FirstLine = FFirstLine + FFinished;
     Resize(fresh.Bytes, 0, room);

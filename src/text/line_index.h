@@ -49,6 +49,10 @@ public:
   [[nodiscard]] std::uint64_t Longest() const noexcept {
     return FSplit.Open ? std::max(FLongest, FEnd - FOpenStart) : FLongest;
   }
+  // The first line (>= FirstLine()) that ends after `offset`: the line holding the byte at
+  // `offset`, or the next line when that byte is a line end or lies in a gap; Count() when no
+  // line ends after it. Costs a binary search and the decoding of a few entries.
+  [[nodiscard]] std::size_t LineEndingAfter(std::uint64_t offset) const noexcept;
 
   // Continues the text with its next `bytes`, which lie at End().
   void Continue(std::string_view bytes);
@@ -102,6 +106,7 @@ private:
   std::uint64_t FOpenStart = 0;  // start of the open last line, while FSplit.Open
   std::uint64_t FEnd = 0;
   std::uint64_t FLongest = 0;  // of the finished lines
+  std::size_t FPieceRoom = 0;  // room to give a new piece: about what a full piece took
   TSplitState FSplit;
 };
 

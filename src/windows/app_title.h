@@ -8,6 +8,6 @@ namespace quorv {
 
 // The caption of the program's message boxes: the executable's file name cut at its first
 // period, with every character after the first in lower case ("quorv" for .../quorv).
-QString ApplicationTitle(std::string_view executablePath);
+[[nodiscard]] QString ApplicationTitle(std::string_view executablePath);
 
 }  // namespace quorv

@@ -1,31 +1,29 @@
-#include "windows/cp932_pairs.h"
-
 #include <QByteArrayView>
 #include <QStringDecoder>
 
-#include <array>
+#include "windows/cp932_pairs.h"
 
 namespace quorv {
 
-// The converter is handed whole pairs only, so it holds no state between calls; any control
-// character it returns is its own substitution for an undefined pair and becomes U+FFFD.
-QChar* DecodeCp932Pairs(std::string_view pairs, QChar* out) {
-  thread_local QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
-  // The converter may ask for room beyond what it writes, so it writes into a scratch buffer.
-  constexpr std::size_t KPiece = 256;  // bytes per call, an even number
-  std::array<QChar, 4 * KPiece> scratch;
-  while (!pairs.empty()) {
-    const std::string_view piece = pairs.substr(0, KPiece);
-    pairs.remove_prefix(piece.size());
-    const QChar* end =
-        decoder.appendToBuffer(scratch.data(), QByteArrayView(piece.data(), std::ssize(piece)));
-    // Each pair yields at most two code units, so the piece fits the room promised to our caller.
-    const QChar* p = scratch.data();
-    for (std::size_t n = 0; p != end && n < piece.size(); ++p, ++n) {
-      *out++ = p->unicode() < 0x20 ? QChar(u'\uFFFD') : *p;
+// The converter turns an undefined pair into a control character of its own; such pairs
+// become U+FFFD.
+std::u16string DecodeCp932Pairs(std::string_view pairs) {
+  QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
+  const QString all = decoder.decode(QByteArrayView(pairs.data(), std::ssize(pairs)));
+  const bool onePerPair = all.size() * 2 == std::ssize(pairs);
+  std::u16string chars(pairs.size() / 2, u'\uFFFD');
+  for (std::size_t i = 0; i < chars.size(); ++i) {
+    char16_t c = u'\uFFFD';
+    if (onePerPair) {
+      c = all[static_cast<qsizetype>(i)].unicode();
+    } else {
+      // The converter did not keep one code unit per pair: each pair on its own.
+      const QString one = decoder.decode(QByteArrayView(pairs.data() + 2 * i, 2));
+      if (one.size() == 1) c = one[0].unicode();
     }
+    chars[i] = c < 0x20 ? u'\uFFFD' : c;
   }
-  return out;
+  return chars;
 }
 
 }  // namespace quorv

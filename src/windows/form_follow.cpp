@@ -7,25 +7,31 @@
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QMimeData>
-#include <QStatusBar>
 #include <QUrl>
 
 #include "settings/geometry.h"
 #include "settings/ini_path.h"
+#include "settings/settings_messages.h"
 #include "ui_form_follow.h"
+#include "windows/alert_notice.h"
 #include "windows/app_title.h"
 #include "windows/design_fonts.h"
 #include "windows/display_text.h"
-#include "windows/load_progress.h"
+#include "windows/find_bar.h"
+#include "windows/find_needles.h"
 #include "windows/local_path.h"
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"
+#include "windows/status_line.h"
 #include "windows/watch_words_form.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {
 
 constexpr int KPollInterval = 1000;  // ms
+// The caption before the followed file's path; the version is the project's.
+constexpr char KCaptionPrefix[] = "Quorvwatch Ver." QUORV_VERSION " - ";
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
 
@@ -55,8 +61,14 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
       FBoxes(ApplicationTitle(FSeams.ExecutablePath), FSeams.ShowBox),
       ui(std::make_unique<Ui::FormFollow>()),
       FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
-      FFollower(*this, FFiles, *FWorker) {
+      FFollower(*this, FFiles, *FWorker),
+      FStatusLine(new TStatusLine(this)),
+      FFindBar(new TFindBar(this)),
+      FFindWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
+      FFinder(*FFindWorker) {
   ui->setupUi(this);
+  setStatusBar(FStatusLine);
+  ui->centralLayout->addWidget(FFindBar);
   AddFontFallbacks(*this);
   FTimerWatch.setInterval(KPollInterval);
   connect(&FTimerWatch, &QTimer::timeout, this, &TFormFollow::TimerWatchTimer);
@@ -65,8 +77,23 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
   connect(ui->MenuOpen, &QAction::triggered, this, &TFormFollow::MenuOpenClick);
   connect(ui->Exit1, &QAction::triggered, this, &QWidget::close);
   connect(ui->MenuWatchStrings, &QAction::triggered, this, &TFormFollow::MenuWatchStringsClick);
+  ui->MenuFind->setShortcuts(QKeySequence::Find);
+  ui->MenuFindNext->setShortcuts(QKeySequence::FindNext);
+  ui->MenuFindPrevious->setShortcuts(QKeySequence::FindPrevious);
+  connect(ui->MenuFind, &QAction::triggered, this, &TFormFollow::MenuFindClick);
+  connect(ui->MenuFindNext, &QAction::triggered, this, [this] { Find(TFindDirection::Forward); });
+  connect(ui->MenuFindPrevious, &QAction::triggered, this,
+          [this] { Find(TFindDirection::Backward); });
+  connect(FFindBar, &TFindBar::FindRequested, this, &TFormFollow::Find);
+  connect(FFindBar, &TFindBar::Closed, this, [this] {
+    FFinder.Cancel();
+    ui->MemoContents->setFocus();
+  });
   FormCreate();
   FWatchWordsForm = std::make_unique<TWatchWordsForm>(FFollower, FBoxes);
+  connect(FWatchWordsForm.get(), &TWatchWordsForm::WatchWordsChanged, this,
+          &TFormFollow::RefreshStatus);
+  RefreshStatus();
 }
 
 TFormFollow::~TFormFollow() = default;
@@ -114,16 +141,19 @@ void TFormFollow::FormClose() {
   // A window that cannot be closed would trap the user: a failed write is only reported.
   const std::optional<std::string> error =
       PrepareSettingsWrite(FSettings) ? WriteGeometry(FSettings.Path, StoredGeometry(*this))
-                                      : CannotWriteMessage(FSettings.Path);
+                                      : MessageWith(KCannotWriteMessage, FSettings.Path);
   if (error) FBoxes.ShowError(this, Decoded(*error));
 }
 
 void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
   ui->MemoContents->SetLines(std::move(lines));
+  FLastAlertLine.reset();
+  RefreshStatus();
 }
 
 void TFormFollow::LinesChanged(std::size_t firstChanged) {
   ui->MemoContents->LinesChanged(firstChanged);
+  RefreshStatus();
 }
 
 void TFormFollow::ScrollToEnd() { ui->MemoContents->ScrollToEnd(); }
@@ -142,16 +172,58 @@ void TFormFollow::UpdateCaption() {
 
 void TFormFollow::ShowMessage(std::string_view text) { FBoxes.ShowMessage(this, Decoded(text)); }
 
-void TFormFollow::RaiseAlert(const TAlert&) { FWatchWordsForm->RaiseAlert(FSeams.Now()); }
-
-void TFormFollow::StatusChanged() {
-  QStatusBar* status = statusBar();
-  if (FFollower.State() != TFollowState::Loading) {
-    status->hide();
-    return;
+void TFormFollow::RaiseAlert(const TAlert& alert) {
+  FWatchWordsForm->RaiseAlert(FSeams.Now());
+  if (FAlerts.Count++ == 0) {
+    QMetaObject::invokeMethod(
+        this, [this] { FinishAlerts(); }, Qt::QueuedConnection);
   }
-  status->showMessage(LoadProgressText(FFollower.Progress()));
-  status->show();
+  FAlerts.Last = alert;
+  const TLineBuffer& words = FFollower.WatchWords();
+  if (alert.Phrase < words.Count()) {
+    FAlerts.Phrase = words.Line(alert.Phrase);
+  } else {
+    FAlerts.Phrase.reset();
+  }
+  FAlerts.Lines = &FFollower.Lines();
+}
+
+void TFormFollow::FinishAlerts() {
+  const TAlertBatch alerts = std::exchange(FAlerts, {});
+  FWatchWordsForm->SelectPhrase(alerts.Phrase);
+  FSeams.AskAttention(*this);
+  // The line counts among the lines shown unless other lines came meanwhile.
+  const TLineSource& lines = FFollower.Lines();
+  const bool lineShown = alerts.Lines == &lines && alerts.Last.Line < lines.Count();
+  if (!FNotifier) FNotifier = FSeams.MakeNotifier ? FSeams.MakeNotifier() : MakeDesktopNotifier();
+  FNotifier->Notify(AlertNotice(alerts.Phrase.value_or(std::string()), FFollower.FilePath(),
+                                lineShown ? NoticeLineText(lines, alerts.Last.Line) : QString(),
+                                alerts.Count));
+  if (lineShown) {
+    FLastAlertLine = alerts.Last.Line;
+    emit Alerted(alerts.Last.Line);
+  }
+}
+
+void TFormFollow::StatusChanged() { RefreshStatus(); }
+
+void TFormFollow::ViewFollowingChanged(bool following, quint64 newLinesBelow) {
+  FViewFollowing = following;
+  FNewLinesBelow = newLinesBelow;
+  RefreshStatus();
+}
+
+void TFormFollow::RefreshStatus() {
+  TStatusFacts facts;
+  facts.State = FFollower.State();
+  facts.Failing = FFollower.Failing();
+  facts.Progress = FFollower.Progress();
+  facts.Lines = FFollower.Lines().Count();
+  facts.Size = FFollower.LastSize();
+  facts.Phrases = FFollower.WatchWords().Count();
+  facts.Following = FViewFollowing;
+  facts.NewLinesBelow = FNewLinesBelow;
+  FStatusLine->Show(facts);
 }
 
 void TFormFollow::TimerWatchTimer() {
@@ -175,6 +247,75 @@ void TFormFollow::MenuWatchStringsClick() {
   const QPoint topLeft((desktop.width() - outer.width()) / 2 + desktop.left(),
                        (desktop.height() - outer.height()) / 2 + desktop.top());
   FWatchWordsForm->ShowFromMenu(topLeft, FSettings);
+}
+
+void TFormFollow::MenuFindClick() { FFindBar->Open(); }
+
+void TFormFollow::Find(TFindDirection direction) {
+  FFindBar->show();
+  std::vector<TNeedle> needles = FindNeedles(FFindBar->Text());
+  if (needles.empty()) {
+    FFindBar->Open();
+    return;
+  }
+  const TFileLines& lines = FFollower.Lines();
+  TFindRequest request;
+  request.File = lines.File();
+  request.End = lines.Index().End();
+  request.From = FindStart(direction);
+  request.Direction = direction;
+  request.Needles = std::move(needles);
+  request.IgnoreAsciiCase = !FFindBar->MatchCase();
+  FFindBar->ShowMessage(QString::fromUtf8(KSearchingMessage));
+  FFinder.Find(std::move(request),
+               [this, direction, searched = lines.File()](const TFindResult& result) {
+                 FindDone(result, direction, searched);
+               });
+}
+
+std::uint64_t TFormFollow::FindStart(TFindDirection direction) const {
+  const TLogView& view = *ui->MemoContents;
+  if (FFound && view.AnchorPosition() == FFound->Anchor && view.CaretPosition() == FFound->Caret) {
+    return direction == TFindDirection::Forward ? FFound->End : FFound->Start;
+  }
+  const TFileLines& lines = FFollower.Lines();
+  const std::size_t line = view.CaretPosition().Line;
+  return line < lines.Count() ? lines.Index().Range(line).Start : lines.Index().End();
+}
+
+void TFormFollow::FindDone(const TFindResult& result, TFindDirection direction,
+                           const std::shared_ptr<TOpenFile>& searched) {
+  const TFileLines& lines = FFollower.Lines();
+  if (lines.File() != searched) {
+    Find(direction);  // another file was loaded meanwhile: search it instead
+    return;
+  }
+  switch (result.Outcome) {
+    case TFindResult::TOutcome::Cancelled:
+      return;
+    case TFindResult::TOutcome::Failed:
+      FFindBar->ShowMessage(Decoded(KUnknownFileMessage));
+      return;
+    case TFindResult::TOutcome::NotFound:
+      FFindBar->ShowMessage(QString::fromUtf8(KNotFoundMessage));
+      return;
+    case TFindResult::TOutcome::Found:
+      break;
+  }
+  const std::size_t line = lines.Index().LineEndingAfter(result.Offset);
+  const std::uint64_t end = result.Offset + result.Length;
+  if (line >= lines.Count() || lines.Index().Range(line).Start > result.Offset ||
+      lines.Index().Range(line).End < end) {
+    FFindBar->ShowMessage(QString::fromUtf8(KNotFoundMessage));  // the file changed meanwhile
+    return;
+  }
+  const std::uint64_t lineStart = lines.Index().Range(line).Start;
+  TLogView& view = *ui->MemoContents;
+  view.SelectBytes(line, result.Offset - lineStart, end - lineStart);
+  FFound = TFoundPlace{result.Offset, end, view.AnchorPosition(), view.CaretPosition()};
+  const char* wrapped =
+      direction == TFindDirection::Forward ? KWrappedToTopMessage : KWrappedToBottomMessage;
+  FFindBar->ShowMessage(result.Wrapped ? QString::fromUtf8(wrapped) : QString());
 }
 
 void TFormFollow::DropFiles(const std::vector<std::string>& paths) {

@@ -6,13 +6,17 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QDateTime>
 #include <QMainWindow>
 #include <QTimer>
 
+#include "follower/file_search.h"
 #include "follower/follower.h"
 #include "platform/file_access.h"
 #include "settings/ini_path.h"
+#include "windows/desktop_notifier.h"
+#include "windows/log_view.h"
 #include "windows/message_boxes.h"
 #include "windows/open_dialog.h"
 #include "windows/window_geometry.h"
@@ -25,7 +29,8 @@ class FormFollow;
 
 namespace quorv {
 
-class TLogView;
+class TFindBar;
+class TStatusLine;
 class TWatchWordsForm;
 
 // What the main window takes from its surroundings; tests replace the desktop parts.
@@ -43,14 +48,18 @@ struct TFormFollowSeams {
   std::function<TScreens()> Screens = CurrentScreens;
   // The local time stamped on an alert.
   std::function<QDateTime()> Now = [] { return QDateTime::currentDateTime(); };
-  // Where the follower's reads run; null: on a thread of their own, their news posted to the
-  // window's event loop.
+  // Where the follower's reads and find's searches run (one worker each); null: on a thread of
+  // their own, their news posted to the window's event loop.
   std::function<std::unique_ptr<TWorker>()> MakeWorker;
+  // Where alerts are told to the desktop, made at the first alert; null: the desktop's
+  // notification service.
+  std::function<std::unique_ptr<TNotifier>()> MakeNotifier;
+  // Asks the desktop to draw the user's attention to the window.
+  std::function<void(QWidget&)> AskAttention = [](QWidget& window) {
+    QApplication::alert(&window);
+  };
 };
 
-// The caption before the followed file's path.
-inline constexpr char KCaptionPrefix[] = "Quorvwatch Ver.2.0.0 - ";
-inline constexpr char KOnlyOneFileMessage[] = "I permit only one file dropped.";
 // Where the main window stands and how big its frame is before any settings are read.
 inline constexpr TGeometry KFormFollowDesign{272, 688, 174, 479};
 
@@ -74,6 +83,11 @@ public:
   // The settings file that the geometry is written to.
   const std::string& IniPath() const noexcept { return FSettings.Path; }
   const TMessageBoxes& Boxes() const noexcept { return FBoxes; }
+  const TStatusLine& StatusLine() const noexcept { return *FStatusLine; }
+  TFindBar& FindBar() noexcept { return *FFindBar; }
+  // The line of the last alert, among the lines the view shows; nullopt before the first alert
+  // and after the view is given other lines.
+  std::optional<std::size_t> LastAlertLine() const noexcept { return FLastAlertLine; }
 
   // TFollowerWindow
   void SetLines(std::shared_ptr<const TLineSource> lines) override;
@@ -82,8 +96,16 @@ public:
   void SetTimerEnabled(bool enabled) override;
   void UpdateCaption() override;
   void ShowMessage(std::string_view text) override;
+  // The watch-words window comes up with the time at once; the rest waits until the poll's
+  // alerts are all in (the event loop's next turn): the list selects the phrase of the last
+  // alert, this window asks for attention, and one notice on the desktop tells the phrase and
+  // the start of its line.
   void RaiseAlert(const TAlert& alert) override;
   void StatusChanged() override;
+
+  // The view began or stopped following the end of the file; `newLinesBelow` lines arrived
+  // since it stopped. The status line says so while it does not follow.
+  void ViewFollowingChanged(bool following, quint64 newLinesBelow);
 
   // File > Open: stops the poll, drops the lines (the view keeps its text) and follows the
   // name the user confirms; a cancelled dialog leaves the follower stopped.
@@ -93,9 +115,21 @@ public:
   void MenuWatchStringsClick();
   // One poll, unless a message box of ours is open: polls wait until it is closed.
   void TimerWatchTimer();
+  // Search > Find (Ctrl+F): opens the find bar with the focus in it.
+  void MenuFindClick();
+  // Find next or previous (Enter and Shift+Enter in the find bar, F3 and Shift+F3): searches
+  // the whole followed file for the bar's text off the window's thread, from the last place
+  // found while the view still selects it, else from the caret's line, wrapping around once;
+  // the view selects what is found, the bar says when nothing is or the search wrapped. A new
+  // search replaces one under way.
+  void Find(TFindDirection direction);
   // Files dropped from the desktop, as file-system paths: one is followed; more are refused
   // with a message and nothing changes.
   void DropFiles(const std::vector<std::string>& paths);
+
+signals:
+  // The alerts of a poll are all in; `line` is the last alert's line (LastAlertLine).
+  void Alerted(quint64 line);
 
 protected:
   void closeEvent(QCloseEvent* event) override;
@@ -109,6 +143,27 @@ private:
   void FormClose();
   void ApplyStoredGeometry();
   void PlaceOuter(const TGeometry& geometry);
+  void RefreshStatus();
+  void FinishAlerts();
+  std::uint64_t FindStart(TFindDirection direction) const;
+  void FindDone(const TFindResult& result, TFindDirection direction,
+                const std::shared_ptr<TOpenFile>& searched);
+
+  // The place the last search found, as the view selected it.
+  struct TFoundPlace {
+    std::uint64_t Start = 0;  // in the file
+    std::uint64_t End = 0;
+    TTextPosition Anchor;
+    TTextPosition Caret;
+  };
+
+  // The alerts of the poll under way.
+  struct TAlertBatch {
+    std::size_t Count = 0;
+    TAlert Last;
+    std::optional<std::string> Phrase;   // the last alert's phrase
+    const TLineSource* Lines = nullptr;  // the lines its line number counts in
+  };
 
   TFormFollowSeams FSeams;
   TMessageBoxes FBoxes;
@@ -122,9 +177,19 @@ private:
   // The outer rectangle asked for at start, until the window manager's frame is known.
   std::optional<TGeometry> FOuterToFit;
   std::unique_ptr<TWatchWordsForm> FWatchWordsForm;
+  TStatusLine* FStatusLine;  // owned by the window
+  bool FViewFollowing = true;
+  std::uint64_t FNewLinesBelow = 0;
+  TAlertBatch FAlerts;
+  std::optional<std::size_t> FLastAlertLine;
+  std::unique_ptr<TNotifier> FNotifier;
+  TFindBar* FFindBar;  // owned by the window
+  std::unique_ptr<TWorker> FFindWorker;
+  TFinder FFinder;  // after its worker, which must outlive it
+  std::optional<TFoundPlace> FFound;
 };
 
 // The file-system paths of a drop, or nullopt unless it carries only local files or folders.
-std::optional<std::vector<std::string>> LocalDropPaths(const QMimeData& data);
+[[nodiscard]] std::optional<std::vector<std::string>> LocalDropPaths(const QMimeData& data);
 
 }  // namespace quorv

@@ -2,13 +2,15 @@
 
 #include <QLocale>
 
+#include "windows/window_messages.h"
+
 namespace quorv {
 
 QString LoadProgressText(const TLoadProgress& progress) {
   const QLocale locale;
   const int percent =
       progress.Size == 0 ? 100 : static_cast<int>(progress.Done * 100 / progress.Size);
-  return QStringLiteral("Loading… %1% (%2 of %3)")
+  return QString::fromUtf8(KLoadProgressMessage)
       .arg(percent)
       .arg(locale.formattedDataSize(static_cast<qint64>(progress.Done)),
            locale.formattedDataSize(static_cast<qint64>(progress.Size)));

@@ -7,6 +7,6 @@
 namespace quorv {
 
 // What the status bar says while a file loads: how far the load is, in per cent and bytes.
-QString LoadProgressText(const TLoadProgress& progress);
+[[nodiscard]] QString LoadProgressText(const TLoadProgress& progress);
 
 }  // namespace quorv

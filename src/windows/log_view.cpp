@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QKeyEvent>
@@ -10,84 +11,55 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyleHints>
-#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
-#include "windows/display_text.h"
 #include "windows/log_view_accessible.h"
+#include "windows/selection_text.h"
 
 namespace quorv {
 namespace {
 
 constexpr int KMargin = 3;  // pixels between the viewport's left edge and the text
-constexpr int KTabColumns = 8;
 constexpr int KFontPixels = 12;
 constexpr int KDragScrollMs = 50;
-// Longer lines are drawn up to this many code units and an ellipsis: laying out a line costs
-// its length on every paint, and past a few million pixels text positions overflow. Selecting
-// and copying still take the whole line.
-constexpr qsizetype KMaxShownColumns = 65536;
-// A shown code unit takes at most two cells, so this many cells bound any shown line.
-constexpr std::size_t KMaxShownCells = 2 * (KMaxShownColumns + 1);
+// A copy is made in steps of about this many bytes, for at most this long between events.
+constexpr std::size_t KCopyStepBytes = std::size_t{1} << 20;
+constexpr qint64 KCopySliceMs = 15;
+// Line profiles kept: at least this many, and twice the lines in sight.
+constexpr std::size_t KLeastProfiles = 4096;
 
-int ClampToInt(std::size_t value) noexcept {
-  return static_cast<int>(std::min<std::size_t>(value, std::numeric_limits<int>::max()));
+int ClampToInt(std::uint64_t value) noexcept {
+  return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
 }
 
 int ClampToInt(qreal value) noexcept {
   return static_cast<int>(std::clamp<qreal>(std::ceil(value), 0, std::numeric_limits<int>::max()));
 }
 
-qsizetype ToQSize(std::size_t value) noexcept {
-  return static_cast<qsizetype>(
-      std::min<std::size_t>(value, std::numeric_limits<qsizetype>::max()));
-}
+// Stands in for a missing source, and for the empty line after the last one.
+class TNoLines final : public TLineSource {
+public:
+  std::size_t Count() const noexcept override { return 0; }
+  bool LastLineOpen() const noexcept override { return false; }
+  std::uint64_t LineLength(std::size_t) const noexcept override { return 0; }
+  std::uint64_t LongestLineLength() const noexcept override { return 0; }
 
-// The text handed to the layout: control characters other than tab become their visible
-// pictures (U+2400 block), one code unit for one, so columns stay the same; a line too long to
-// lay out is cut (see KMaxShownColumns).
-QString ShownText(QString text) {
-  if (text.size() > KMaxShownColumns) {
-    text.truncate(KMaxShownColumns);
-    text.append(QChar(u'\u2026'));
-  }
-  for (QChar& c : text) {
-    const char16_t u = c.unicode();
-    if (u < 0x20 && u != u'\t') {
-      c = QChar(static_cast<char16_t>(0x2400 + u));
-    } else if (u == 0x7F) {
-      c = QChar(u'\u2421');
-    }
-  }
-  return text;
-}
+private:
+  std::string_view ReadLine(std::size_t, std::uint64_t, std::size_t) const override { return {}; }
+};
 
-bool IsWordChar(QChar c) noexcept { return c.isLetterOrNumber() || c == u'_' || c.isMark(); }
+const TNoLines KNoLines;
 
-// The run of alike characters (word characters, blanks, or one other character) at `column`.
-std::pair<std::size_t, std::size_t> WordAround(const QString& text, std::size_t column) {
-  const std::size_t size = static_cast<std::size_t>(text.size());
-  if (size == 0) return {0, 0};
-  std::size_t at = std::min(column, size - 1);
-  const auto kind = [&](std::size_t i) {
-    const QChar c = text[static_cast<qsizetype>(i)];
-    return IsWordChar(c) ? 1 : c.isSpace() ? 2 : 0;
-  };
-  const int k = kind(at);
-  if (k == 0) {
-    const bool pair = text[static_cast<qsizetype>(at)].isHighSurrogate() && at + 1 < size;
-    return {at, at + (pair ? 2 : 1)};
-  }
-  std::size_t from = at;
-  while (from > 0 && kind(from - 1) == k) --from;
-  std::size_t to = at + 1;
-  while (to < size && kind(to) == k) ++to;
-  return {from, to};
+const std::shared_ptr<const TLineProfile>& EmptyLine() {
+  static const auto empty = [] {
+    auto profile = std::make_shared<TLineProfile>();
+    profile->Marks.assign(1, TCellMark{});
+    return std::shared_ptr<const TLineProfile>(std::move(profile));
+  }();
+  return empty;
 }
 
 }  // namespace
@@ -107,7 +79,7 @@ enum class TLogView::EMove {
   TextEnd
 };
 
-TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent) {
+TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent), FProfiles(KLeastProfiles) {
   QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   font.setFamilies({font.family(), QStringLiteral("IPAGothic")});
   font.setPixelSize(KFontPixels);
@@ -124,14 +96,21 @@ TLogView::TLogView(QWidget* parent) : QAbstractScrollArea(parent) {
 TLogView::~TLogView() = default;
 
 void TLogView::SetLines(std::shared_ptr<const TLineSource> lines) {
+  if (FCopy) EndCopy(false);
   FLines = std::move(lines);
-  FCaret = FAnchor = {};
-  FPreferredX = -1;
-  FWidestBytes = 0;
-  FWidestPainted = 0;
+  FProfiles.Clear();
+  FShown.Clear();
+  FKnownCount = BufferLineCount();
+  FCaret = FAnchor = {ShownLineCount() - 1, 0};
+  FPreferredCell = -1;
+  // Bytes bound the cells of a line but for tabs and wide pictures; lines measured later widen
+  // the range further when they need it.
+  FWidest = FLines ? FLines->LongestLineLength() : 0;
   UpdateScrollBars();
-  verticalScrollBar()->setValue(0);
   horizontalScrollBar()->setValue(0);
+  verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+  UpdateFollowing();
+  RestartBlink();
   viewport()->update();
   NotifyLogViewChanged(*this);
 }
@@ -141,22 +120,25 @@ void TLogView::Clear() { SetLines(nullptr); }
 void TLogView::LinesChanged(std::size_t firstChanged) {
   const std::size_t count = BufferLineCount();
   if (firstChanged >= count) return;
-  FWidestBytes = static_cast<std::size_t>(
-      std::min<std::uint64_t>(FLines->LongestLineLength(), KMaxShownCells));
-  // A grown unfinished line may decode differently (say, once a cut UTF-8 character is whole),
-  // so a position on it is kept within its new length.
+  FProfiles.Changed(firstChanged);
+  FShown.Changed(firstChanged);
+  FWidest = std::max(FWidest, FLines->LongestLineLength());
+  // A grown unfinished line may show in another encoding now, with other character boundaries.
   for (TTextPosition* p : {&FCaret, &FAnchor}) {
-    if (p->Line == firstChanged) {
-      p->Column =
-          std::min<std::size_t>(p->Column, static_cast<std::size_t>(LineText(p->Line).size()));
-    }
+    if (p->Line == firstChanged) p->Byte = Place(*p).Byte;
   }
+  if (count > FKnownCount && !FFollowing) {
+    FNewLinesBelow += count - FKnownCount;
+    emit FollowingChanged(FFollowing, FNewLinesBelow);
+  }
+  FKnownCount = count;
   UpdateScrollBars();
-  if (firstChanged < FirstVisibleLine() + VisibleLineCount() + 1) viewport()->update();
+  if (firstChanged <= FirstVisibleLine() + VisibleLineCount()) viewport()->update();
   NotifyLogViewChanged(*this);
 }
 
 void TLogView::ScrollToEnd() {
+  if (!FFollowing) return;
   SetCaret({ShownLineCount() - 1, 0}, false);
   verticalScrollBar()->setValue(verticalScrollBar()->maximum());
 }
@@ -165,48 +147,98 @@ std::size_t TLogView::BufferLineCount() const noexcept { return FLines ? FLines-
 
 std::size_t TLogView::ShownLineCount() const noexcept { return BufferLineCount() + 1; }
 
-std::string_view TLogView::LineBytes(std::size_t line) const {
-  if (line >= BufferLineCount()) return {};
-  ++FLinesRead;
-  return FLines->LineBytes(line);
+TLineCells TLogView::LineCells(std::size_t line) const {
+  if (line >= BufferLineCount()) return TLineCells(KNoLines, line, EmptyLine(), FWidths);
+  return TLineCells(*FLines, line, FProfiles.Get(*FLines, line, FWidths), FWidths);
 }
 
-QString TLogView::LineText(std::size_t line) const { return DecodeForDisplay(LineBytes(line)); }
+TCellMark TLogView::Place(TTextPosition position) const {
+  return LineCells(position.Line).AtByte(position.Byte);
+}
+
+std::uint64_t TLogView::ShownBytes(std::size_t line) const {
+  return line < BufferLineCount() ? FProfiles.Get(*FLines, line, FWidths)->Shown : 0;
+}
+
+std::unique_ptr<TSelectionText> TLogView::TextBetween(TTextPosition from, TTextPosition to) const {
+  const auto partOf = [this](std::size_t line, bool needed) {
+    if (!needed || line >= BufferLineCount()) return TSelectionText::TPartLine{};
+    const std::shared_ptr<const TLineProfile> profile = FProfiles.Get(*FLines, line, FWidths);
+    return TSelectionText::TPartLine{profile->Encoding, profile->Shown};
+  };
+  return std::make_unique<TSelectionText>(FLines, from,
+                                          partOf(from.Line, from.Byte > 0 || from.Line == to.Line),
+                                          to, partOf(to.Line, to.Byte > 0));
+}
+
+QString TLogView::LineText(std::size_t line, std::uint64_t from, std::uint64_t to) const {
+  if (line >= BufferLineCount()) return {};
+  const TLineCells cells = LineCells(line);
+  const TTextPosition start{line, cells.AtByte(from).Byte};
+  const TTextPosition end{line, cells.AtByte(to).Byte};
+  if (start >= end) return {};
+  const std::unique_ptr<TSelectionText> text = TextBetween(start, end);
+  while (!text->Step(std::numeric_limits<std::size_t>::max())) {
+  }
+  return text->Take();
+}
 
 QString TLogView::SelectedText() const {
   if (!HasSelection()) return {};
   const auto [from, to] = std::minmax(FCaret, FAnchor);
-  if (from.Line == to.Line) {
-    return LineText(from.Line).mid(ToQSize(from.Column), ToQSize(to.Column - from.Column));
+  const std::unique_ptr<TSelectionText> text = TextBetween(from, to);
+  while (!text->Step(std::numeric_limits<std::size_t>::max())) {
   }
-  // One pass to size the text (decoding never yields more code units than bytes), one to fill.
-  std::size_t room = 0;
-  for (std::size_t i = from.Line; i <= to.Line; ++i) room += LineBytes(i).size() + 1;
-  QString text(ToQSize(room), Qt::Uninitialized);
-  QChar* out = text.data();
-  const QString first = LineText(from.Line).mid(ToQSize(from.Column));
-  out = std::copy(first.cbegin(), first.cend(), out);
-  *out++ = u'\n';
-  for (std::size_t i = from.Line + 1; i < to.Line; ++i) {
-    out = DecodeForDisplay(LineBytes(i), out);
-    *out++ = u'\n';
-  }
-  const QString last = LineText(to.Line).left(ToQSize(to.Column));
-  out = std::copy(last.cbegin(), last.cend(), out);
-  text.truncate(out - text.constData());
-  return text;
+  return text->Take();
 }
 
 void TLogView::SelectAll() {
   FAnchor = {};
   FCaret = {ShownLineCount() - 1, 0};
-  FPreferredX = -1;
+  FPreferredCell = -1;
+  UpdateFollowing();
   viewport()->update();
   NotifyLogViewChanged(*this);
 }
 
-void TLogView::CopySelection() const {
-  if (HasSelection()) QGuiApplication::clipboard()->setText(SelectedText());
+void TLogView::SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t to) {
+  SetCaret({line, from}, false);
+  SetCaret({line, to}, true);
+}
+
+void TLogView::CopySelection() {
+  if (!HasSelection()) return;
+  const auto [from, to] = std::minmax(FCaret, FAnchor);
+  FCopy = TextBetween(from, to);
+  CopyStep();
+}
+
+void TLogView::CopyStep() {
+  QElapsedTimer clock;
+  clock.start();
+  bool done = false;
+  do {
+    done = FCopy->Step(KCopyStepBytes);
+  } while (!done && clock.elapsed() < KCopySliceMs);
+  if (done) {
+    QGuiApplication::clipboard()->setText(FCopy->Take());
+    EndCopy(true);
+    return;
+  }
+  if (!FCopyTimer.isActive()) {
+    FCopyTimer.start(0, this);
+    viewport()->setCursor(Qt::BusyCursor);
+  }
+  emit CopyProgress(static_cast<int>(FCopy->Done() * 100));
+}
+
+void TLogView::EndCopy(bool copied) {
+  const bool stepped = FCopyTimer.isActive();
+  FCopyTimer.stop();
+  FCopy.reset();
+  if (!stepped) return;
+  viewport()->setCursor(Qt::IBeamCursor);
+  emit CopyDone(copied);
 }
 
 std::size_t TLogView::FirstVisibleLine() const noexcept {
@@ -214,41 +246,24 @@ std::size_t TLogView::FirstVisibleLine() const noexcept {
 }
 
 std::size_t TLogView::VisibleLineCount() const noexcept {
-  return static_cast<std::size_t>(std::max(1, viewport()->height() / LineHeight()));
+  return static_cast<std::size_t>(std::max(1, viewport()->height() / FLineHeight));
 }
 
-int TLogView::TextLeft() const noexcept { return KMargin - horizontalScrollBar()->value(); }
-
-void TLogView::BuildLayout(QTextLayout& layout, const QString& text) const {
-  layout.setText(ShownText(text));
-  layout.setFont(font());
-  QTextOption option;
-  option.setWrapMode(QTextOption::NoWrap);
-  option.setTabStopDistance(FTabWidth);
-  layout.setTextOption(option);
-  layout.setCacheEnabled(true);
-  layout.beginLayout();
-  QTextLine line = layout.createLine();
-  line.setLineWidth(0);
-  line.setPosition({0, 0});
-  layout.endLayout();
+std::uint64_t TLogView::FirstVisibleCell() const noexcept {
+  return static_cast<std::uint64_t>(horizontalScrollBar()->value());
 }
 
-qreal TLogView::XOfColumn(std::size_t line, std::size_t column) const {
-  if (column == 0) return 0;
-  QTextLayout layout;
-  BuildLayout(layout, LineText(line));
-  return layout.lineAt(0).cursorToX(ClampToInt(column));
+std::uint64_t TLogView::ViewCells() const noexcept {
+  return static_cast<std::uint64_t>(
+      std::max<qreal>(1, std::floor((viewport()->width() - KMargin) / FCellWidth)));
 }
 
-std::size_t TLogView::ColumnAtX(std::size_t line, qreal x) const {
-  QTextLayout layout;
-  BuildLayout(layout, LineText(line));
-  return static_cast<std::size_t>(std::max(0, layout.lineAt(0).xToCursor(x)));
+qreal TLogView::XOfCell(std::uint64_t cell) const noexcept {
+  return KMargin + (static_cast<qreal>(cell) - static_cast<qreal>(FirstVisibleCell())) * FCellWidth;
 }
 
 TTextPosition TLogView::PositionAt(QPoint point) const {
-  const int row = point.y() < 0 ? -1 : point.y() / LineHeight();
+  const int row = point.y() < 0 ? -1 : point.y() / FLineHeight;
   const std::size_t first = FirstVisibleLine();
   std::size_t line = 0;
   if (row >= 0) {
@@ -256,86 +271,66 @@ TTextPosition TLogView::PositionAt(QPoint point) const {
   } else {
     line = first - std::min(first, static_cast<std::size_t>(-row));
   }
-  return {line, ColumnAtX(line, point.x() - TextLeft())};
+  const double x = (point.x() - KMargin) / FCellWidth + static_cast<double>(FirstVisibleCell());
+  return {line, LineCells(line).Nearest(x).Byte};
+}
+
+std::uint64_t TLogView::TextOffset(TTextPosition position) const {
+  return LineCells(position.Line).TextOffsetOf(position.Byte);
+}
+
+TTextPosition TLogView::PositionAtTextOffset(std::size_t line, std::uint64_t offset) const {
+  return {line, LineCells(line).AtTextOffset(offset).Byte};
 }
 
 QRect TLogView::CharacterRect(TTextPosition position) const {
-  const qreal left = XOfColumn(position.Line, position.Column);
-  const bool atEnd = position.Column >= static_cast<std::size_t>(LineText(position.Line).size());
-  const qreal right = atEnd ? left + FCellWidth : XOfColumn(position.Line, position.Column + 1);
+  const TLineCells cells = LineCells(position.Line);
+  const TCellMark at = cells.AtByte(position.Byte);
+  const std::uint64_t next = at == cells.End() ? at.Cell + 1 : cells.After(at).Cell;
   const auto row = static_cast<qint64>(position.Line) - static_cast<qint64>(FirstVisibleLine());
-  return QRectF(TextLeft() + left, static_cast<qreal>(row * LineHeight()), right - left,
-                LineHeight())
+  return QRectF(XOfCell(at.Cell), static_cast<qreal>(row * FLineHeight),
+                static_cast<qreal>(next - at.Cell) * FCellWidth, FLineHeight)
       .toAlignedRect();
 }
 
 TTextPosition TLogView::Moved(EMove move) const {
+  const std::size_t line = FCaret.Line;
   const std::size_t last = ShownLineCount() - 1;
-  const auto lineLength = [this](std::size_t line) {
-    return static_cast<std::size_t>(LineText(line).size());
-  };
-  const auto vertical = [&](std::size_t line) {
-    const qreal x = FPreferredX >= 0 ? FPreferredX : XOfColumn(FCaret.Line, FCaret.Column);
-    return TTextPosition{line, ColumnAtX(line, x)};
+  const TLineCells cells = LineCells(line);
+  const TCellMark at = cells.AtByte(FCaret.Byte);
+  const auto vertical = [&](std::size_t to) {
+    const double x = FPreferredCell >= 0 ? FPreferredCell : static_cast<double>(at.Cell);
+    return TTextPosition{to, LineCells(to).Nearest(x).Byte};
   };
   const std::size_t page = VisibleLineCount();
   switch (move) {
-    case EMove::PrevChar: {
-      if (FCaret.Column == 0) {
-        return FCaret.Line == 0 ? FCaret
-                                : TTextPosition{FCaret.Line - 1, lineLength(FCaret.Line - 1)};
-      }
-      const QString text = LineText(FCaret.Line);
-      std::size_t column =
-          std::min<std::size_t>(FCaret.Column, static_cast<std::size_t>(text.size()));
-      if (column == 0) return {FCaret.Line, 0};
-      --column;
-      if (column > 0 && text[ToQSize(column)].isLowSurrogate()) --column;
-      return {FCaret.Line, column};
-    }
-    case EMove::NextChar: {
-      const QString text = LineText(FCaret.Line);
-      const std::size_t size = static_cast<std::size_t>(text.size());
-      if (FCaret.Column >= size)
-        return FCaret.Line == last ? FCaret : TTextPosition{FCaret.Line + 1, 0};
-      const bool pair = text[ToQSize(FCaret.Column)].isHighSurrogate() && FCaret.Column + 1 < size;
-      return {FCaret.Line, FCaret.Column + (pair ? 2 : 1)};
-    }
-    case EMove::PrevWord: {
-      if (FCaret.Column == 0) return Moved(EMove::PrevChar);
-      const QString text = LineText(FCaret.Line);
-      std::size_t column =
-          std::min<std::size_t>(FCaret.Column, static_cast<std::size_t>(text.size()));
-      while (column > 0 && !IsWordChar(text[ToQSize(column - 1)])) --column;
-      while (column > 0 && IsWordChar(text[ToQSize(column - 1)])) --column;
-      return {FCaret.Line, column};
-    }
-    case EMove::NextWord: {
-      const QString text = LineText(FCaret.Line);
-      const std::size_t size = static_cast<std::size_t>(text.size());
-      if (FCaret.Column >= size) return Moved(EMove::NextChar);
-      std::size_t column = FCaret.Column;
-      while (column < size && IsWordChar(text[ToQSize(column)])) ++column;
-      while (column < size && !IsWordChar(text[ToQSize(column)])) ++column;
-      return {FCaret.Line, column};
-    }
+    case EMove::PrevChar:
+      if (at.Byte > 0) return {line, cells.Before(at).Byte};
+      return line == 0 ? FCaret : TTextPosition{line - 1, ShownBytes(line - 1)};
+    case EMove::NextChar:
+      if (at.Byte < cells.End().Byte) return {line, cells.After(at).Byte};
+      return line == last ? FCaret : TTextPosition{line + 1, 0};
+    case EMove::PrevWord:
+      return at.Byte == 0 ? Moved(EMove::PrevChar) : TTextPosition{line, cells.WordLeft(at).Byte};
+    case EMove::NextWord:
+      return at.Byte >= cells.End().Byte ? Moved(EMove::NextChar)
+                                         : TTextPosition{line, cells.WordRight(at).Byte};
     case EMove::PrevLine:
-      return FCaret.Line == 0 ? TTextPosition{} : vertical(FCaret.Line - 1);
+      return line == 0 ? TTextPosition{} : vertical(line - 1);
     case EMove::NextLine:
-      return FCaret.Line == last ? TTextPosition{last, lineLength(last)}
-                                 : vertical(FCaret.Line + 1);
+      return line == last ? TTextPosition{last, ShownBytes(last)} : vertical(line + 1);
     case EMove::PrevPage:
-      return vertical(FCaret.Line - std::min(FCaret.Line, page));
+      return vertical(line - std::min(line, page));
     case EMove::NextPage:
-      return vertical(std::min(last, FCaret.Line + page));
+      return vertical(std::min(last, line + page));
     case EMove::LineStart:
-      return {FCaret.Line, 0};
+      return {line, 0};
     case EMove::LineEnd:
-      return {FCaret.Line, lineLength(FCaret.Line)};
+      return {line, cells.End().Byte};
     case EMove::TextStart:
       return {};
     case EMove::TextEnd:
-      return {last, lineLength(last)};
+      return {last, ShownBytes(last)};
   }
   return FCaret;
 }
@@ -345,6 +340,7 @@ void TLogView::SetCaret(TTextPosition caret, bool keepAnchor) {
   if (!keepAnchor) FAnchor = caret;
   EnsureCaretVisible();
   RestartBlink();
+  UpdateFollowing();
   viewport()->update();
   NotifyLogViewChanged(*this);
 }
@@ -354,30 +350,35 @@ void TLogView::EnsureCaretVisible() {
   const std::size_t first = FirstVisibleLine();
   const std::size_t rows = VisibleLineCount();
   if (FCaret.Line < first) {
-    vertical->setValue(ClampToInt(FCaret.Line));
+    vertical->setValue(ClampToInt(std::uint64_t{FCaret.Line}));
   } else if (FCaret.Line >= first + rows) {
-    vertical->setValue(ClampToInt(FCaret.Line - rows + 1));
+    vertical->setValue(ClampToInt(std::uint64_t{FCaret.Line - rows + 1}));
   }
-  QScrollBar* horizontal = horizontalScrollBar();
-  const int x = ClampToInt(XOfColumn(FCaret.Line, FCaret.Column)) + KMargin;
-  const int width = viewport()->width();
-  if (x > horizontal->maximum() + width - KMargin) {
-    // The caret lies past every line measured so far: widen the range to reach it.
-    NoteLineWidth(x);
-  }
-  if (x - KMargin < horizontal->value()) {
-    horizontal->setValue(std::max(0, x - width / 2));
-  } else if (x + KMargin > horizontal->value() + width) {
-    horizontal->setValue(x + KMargin - width + width / 4);
+  const std::uint64_t cell = Place(FCaret).Cell;
+  NoteWidth(cell);  // the caret may lie past every line measured so far
+  const std::uint64_t left = FirstVisibleCell();
+  const std::uint64_t width = ViewCells();
+  if (cell < left) {
+    horizontalScrollBar()->setValue(ClampToInt(cell > width / 2 ? cell - width / 2 : 0));
+  } else if (cell >= left + width) {
+    horizontalScrollBar()->setValue(ClampToInt(cell - width + width / 4 + 1));
   }
 }
 
 void TLogView::UpdateMetrics() {
   const QFontMetricsF metrics(font());
   FLineHeight = std::max(1, ClampToInt(metrics.lineSpacing()));
-  FCellWidth = std::max({metrics.horizontalAdvance(u'W'), metrics.horizontalAdvance(u'M'),
-                         metrics.horizontalAdvance(QChar(u'\uFFFD'))});
-  FTabWidth = KTabColumns * metrics.horizontalAdvance(u' ');
+  FAscent = metrics.ascent();
+  const qreal cell = std::max({qreal{1}, metrics.horizontalAdvance(u'M'),
+                               metrics.horizontalAdvance(u'W'), metrics.horizontalAdvance(u'0')});
+  FCellWidth = cell;
+  FWidths = TCellWidths([metrics, cell](char32_t code) {
+    return metrics.horizontalAdvance(QString::fromUcs4(&code, 1)) / cell;
+  });
+  // Lines measured in the old font's cells are measured again.
+  FProfiles.Clear();
+  FWidest = FLines ? FLines->LongestLineLength() : 0;
+  FShown.SetFont(font(), FCellWidth);
 }
 
 void TLogView::UpdateScrollBars() {
@@ -385,22 +386,30 @@ void TLogView::UpdateScrollBars() {
   const std::size_t lines = ShownLineCount();
   QScrollBar* vertical = verticalScrollBar();
   // Beyond INT_MAX shown lines the last ones cannot be scrolled to; that is 200 GB of text.
-  vertical->setRange(0, ClampToInt(lines > rows ? lines - rows : 0));
-  vertical->setPageStep(ClampToInt(rows));
+  vertical->setRange(0, ClampToInt(std::uint64_t{lines > rows ? lines - rows : 0}));
+  vertical->setPageStep(ClampToInt(std::uint64_t{rows}));
   vertical->setSingleStep(1);
 
-  const qreal widest = std::max(FWidestPainted, static_cast<qreal>(FWidestBytes) * FCellWidth);
-  const int content = ClampToInt(widest) + 2 * KMargin;
-  const int width = viewport()->width();
+  // One cell more than the widest line, for the caret after its last character.
+  const std::uint64_t width = ViewCells();
   QScrollBar* horizontal = horizontalScrollBar();
-  horizontal->setRange(0, std::max(0, content - width));
-  horizontal->setPageStep(width);
-  horizontal->setSingleStep(std::max(1, ClampToInt(FCellWidth)));
+  horizontal->setRange(0, ClampToInt(FWidest + 1 > width ? FWidest + 1 - width : 0));
+  horizontal->setPageStep(ClampToInt(width));
+  horizontal->setSingleStep(1);
 }
 
-void TLogView::NoteLineWidth(qreal width) {
-  if (width <= FWidestPainted) return;
-  FWidestPainted = width;
+void TLogView::UpdateFollowing() {
+  const QScrollBar* vertical = verticalScrollBar();
+  const bool following = !HasSelection() && vertical->value() >= vertical->maximum();
+  if (following == FFollowing) return;
+  FFollowing = following;
+  if (following) FNewLinesBelow = 0;
+  emit FollowingChanged(FFollowing, FNewLinesBelow);
+}
+
+void TLogView::NoteWidth(std::uint64_t cells) {
+  if (cells <= FWidest) return;
+  FWidest = cells;
   UpdateScrollBars();
 }
 
@@ -417,58 +426,67 @@ void TLogView::RestartBlink() {
 void TLogView::paintEvent(QPaintEvent* event) {
   QPainter painter(viewport());
   const QRect area = event->rect();
-  const int height = LineHeight();
+  const int height = FLineHeight;
   const std::size_t first = FirstVisibleLine();
   const std::size_t shown = ShownLineCount();
   const int fromRow = std::max(0, area.top() / height);
   const int toRow = area.bottom() / height;
   const auto [selFrom, selTo] = std::minmax(FCaret, FAnchor);
   const QPalette& colours = palette();
-  const qreal left = TextLeft();
-  qreal widest = 0;
+  const std::uint64_t left = FirstVisibleCell();
+  const std::uint64_t right = left + ViewCells() + 1;
+  FShown.Keep(first, first + VisibleLineCount() + 1);
+  std::uint64_t widest = 0;
 
   for (int row = fromRow; row <= toRow; ++row) {
     const std::size_t line = first + static_cast<std::size_t>(row);
     if (line >= shown) break;
-    const QString text = LineText(line);
-    QTextLayout layout;
-    BuildLayout(layout, text);
-    const QTextLine textLine = layout.lineAt(0);
-    widest = std::max(widest, textLine.naturalTextWidth());
-    const QPointF origin(left, row * height);
+    const TLineCells cells = LineCells(line);
+    widest = std::max(widest, cells.Profile().Cells);
+    const TShownLine& text = FShown.Get(line, cells, left, right);
+    const qreal top = row * height;
 
-    QList<QTextLayout::FormatRange> selections;
+    QRectF selected;
     if (HasSelection() && line >= selFrom.Line && line <= selTo.Line) {
-      const std::size_t from = line == selFrom.Line ? selFrom.Column : 0;
-      const std::size_t to =
-          line == selTo.Line ? selTo.Column : static_cast<std::size_t>(text.size());
-      QTextLayout::FormatRange range;
-      range.start = ClampToInt(from);
-      range.length = ClampToInt(to - std::min(from, to));
-      range.format.setBackground(colours.brush(QPalette::Highlight));
-      range.format.setForeground(colours.brush(QPalette::HighlightedText));
-      selections.append(range);
-      if (line < selTo.Line) {
-        // The selected line end shows as a cell-wide mark after the text.
-        const qreal x =
-            left + textLine.cursorToX(ClampToInt(static_cast<std::size_t>(text.size())));
-        painter.fillRect(QRectF(x, row * height, FCellWidth, height),
-                         colours.brush(QPalette::Highlight));
+      const std::uint64_t from = text.CellOf(line == selFrom.Line ? selFrom.Byte : 0);
+      std::uint64_t to = 0;
+      if (line == selTo.Line) {
+        to = text.CellOf(selTo.Byte);
+      } else {
+        // The selected line end shows as one cell after the text.
+        const std::uint64_t end = cells.End().Byte;
+        to = text.CellOf(end) + (text.End.Byte == end ? 1 : 0);
+      }
+      if (to > from) {
+        selected = QRectF(XOfCell(from), top, static_cast<qreal>(to - from) * FCellWidth, height);
+        painter.fillRect(selected, colours.brush(QPalette::Highlight));
       }
     }
+    const QPointF origin(XOfCell(text.Start.Cell), top + FAscent);
     painter.setPen(colours.color(QPalette::Text));
-    layout.draw(&painter, origin, selections);
-    if (line == FCaret.Line && hasFocus() && FCaretShown) {
-      layout.drawCursor(&painter, origin, ClampToInt(FCaret.Column), 1);
+    for (const QGlyphRun& run : text.Glyphs) painter.drawGlyphRun(origin, run);
+    if (!selected.isEmpty()) {
+      painter.save();
+      painter.setClipRect(selected, Qt::IntersectClip);
+      painter.setPen(colours.color(QPalette::HighlightedText));
+      for (const QGlyphRun& run : text.Glyphs) painter.drawGlyphRun(origin, run);
+      painter.restore();
+    }
+    if (line == FCaret.Line && hasFocus() && FCaretShown && text.Holds(FCaret.Byte)) {
+      painter.fillRect(QRectF(XOfCell(text.CellOf(FCaret.Byte)), top, 1, height),
+                       colours.brush(QPalette::Text));
     }
   }
   // Done after painting: widening the range repaints the scroll bar, not this viewport.
-  NoteLineWidth(widest);
+  NoteWidth(widest);
 }
 
 void TLogView::resizeEvent(QResizeEvent* event) {
   QAbstractScrollArea::resizeEvent(event);
+  FProfiles.SetCapacity(std::max(KLeastProfiles, 2 * VisibleLineCount() + 16));
   UpdateScrollBars();
+  // A view that follows keeps the end in sight as it changes size.
+  if (FFollowing) verticalScrollBar()->setValue(verticalScrollBar()->maximum());
   NotifyLogViewChanged(*this);
 }
 
@@ -476,7 +494,6 @@ void TLogView::changeEvent(QEvent* event) {
   QAbstractScrollArea::changeEvent(event);
   if (event->type() == QEvent::FontChange) {
     UpdateMetrics();
-    FWidestPainted = 0;
     UpdateScrollBars();
     viewport()->update();
   }
@@ -484,6 +501,7 @@ void TLogView::changeEvent(QEvent* event) {
 
 void TLogView::scrollContentsBy(int, int) {
   viewport()->update();
+  UpdateFollowing();
   NotifyLogViewChanged(*this);
 }
 
@@ -494,6 +512,10 @@ void TLogView::keyPressEvent(QKeyEvent* event) {
   }
   if (event == QKeySequence::Copy) {
     CopySelection();
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && FCopy) {
+    EndCopy(false);
     return;
   }
   struct TKeyMove {
@@ -521,23 +543,25 @@ void TLogView::keyPressEvent(QKeyEvent* event) {
     const EMove move = key.What;
     const bool vertical = move == EMove::PrevLine || move == EMove::NextLine ||
                           move == EMove::PrevPage || move == EMove::NextPage;
+    if (vertical && FPreferredCell < 0) {
+      FPreferredCell = static_cast<double>(Place(FCaret).Cell);
+    }
     const TTextPosition target = Moved(move);
     if (vertical) {
-      if (FPreferredX < 0) FPreferredX = XOfColumn(FCaret.Line, FCaret.Column);
       if (move == EMove::PrevPage || move == EMove::NextPage) {
         // A page move scrolls the text by the same amount, so the caret keeps its row.
         const std::size_t first = FirstVisibleLine();
         const std::size_t moved = target.Line > FCaret.Line
                                       ? first + (target.Line - FCaret.Line)
                                       : first - std::min(first, FCaret.Line - target.Line);
-        verticalScrollBar()->setValue(ClampToInt(moved));
+        verticalScrollBar()->setValue(ClampToInt(std::uint64_t{moved}));
       }
     } else {
-      FPreferredX = -1;
+      FPreferredCell = -1;
     }
-    const qreal keptX = FPreferredX;
+    const double keptCell = FPreferredCell;
     SetCaret(target, select);
-    FPreferredX = keptX;
+    FPreferredCell = keptCell;
     return;
   }
   QAbstractScrollArea::keyPressEvent(event);
@@ -548,7 +572,7 @@ void TLogView::mousePressEvent(QMouseEvent* event) {
     QAbstractScrollArea::mousePressEvent(event);
     return;
   }
-  FPreferredX = -1;
+  FPreferredCell = -1;
   FDragging = true;
   FDragPoint = event->position().toPoint();
   SetCaret(PositionAt(FDragPoint), event->modifiers().testFlag(Qt::ShiftModifier));
@@ -580,10 +604,11 @@ void TLogView::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   const TTextPosition at = PositionAt(event->position().toPoint());
-  const auto [from, to] = WordAround(LineText(at.Line), at.Column);
-  FPreferredX = -1;
-  FAnchor = {at.Line, from};
-  SetCaret({at.Line, to}, true);
+  const TLineCells cells = LineCells(at.Line);
+  const auto [from, to] = cells.WordAround(cells.AtByte(at.Byte));
+  FPreferredCell = -1;
+  FAnchor = {at.Line, from.Byte};
+  SetCaret({at.Line, to.Byte}, true);
 }
 
 void TLogView::contextMenuEvent(QContextMenuEvent* event) {
@@ -611,14 +636,17 @@ void TLogView::focusOutEvent(QFocusEvent* event) {
 
 void TLogView::timerEvent(QTimerEvent* event) {
   if (event->timerId() == FBlinkTimer.timerId()) {
+    // Repaints the caret's row from what was kept of it: nothing is read or decoded.
     FCaretShown = !FCaretShown;
     const std::size_t first = FirstVisibleLine();
     if (FCaret.Line >= first && FCaret.Line <= first + VisibleLineCount()) {
       const int row = static_cast<int>(FCaret.Line - first);
-      viewport()->update(QRect(0, row * LineHeight(), viewport()->width(), LineHeight()));
+      viewport()->update(QRect(0, row * FLineHeight, viewport()->width(), FLineHeight));
     }
   } else if (event->timerId() == FDragTimer.timerId()) {
     ScrollWhileDragging();
+  } else if (event->timerId() == FCopyTimer.timerId()) {
+    CopyStep();
   } else {
     QAbstractScrollArea::timerEvent(event);
   }

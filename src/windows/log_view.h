@@ -5,38 +5,45 @@
 #include <QPoint>
 #include <QString>
 
-#include <compare>
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <memory>
-#include <string_view>
 
 #include "text/line_source.h"
-
-class QTextLayout;
+#include "windows/char_cells.h"
+#include "windows/line_cells.h"
+#include "windows/line_profile.h"
+#include "windows/shown_lines.h"
+#include "windows/text_position.h"
 
 namespace quorv {
 
-// A place in the shown text. Line indexes the buffer's lines; Line == Count() is the empty line
-// after the final line end. Column counts UTF-16 code units of the line's display decoding
-// (DecodeForDisplay), tabs unexpanded, so column n lies before the (n+1)-th code unit.
-struct TTextPosition {
-  std::size_t Line = 0;
-  std::size_t Column = 0;
-  friend auto operator<=>(const TTextPosition&, const TTextPosition&) = default;
-};
+class TSelectionText;
 
-// A read-only, virtualized view of a line source. What it shows is the join of the buffer's
+// A read-only, virtualized view of a line source. What it shows is the join of the source's
 // lines: every line followed by a line end, so there is always one more shown line than the
-// buffer holds, the last one empty. Only the visible lines are decoded and laid out; no state
-// is kept per line, so updates cost what changed and what is visible, never the whole buffer.
+// source holds, the last one empty.
 //
-// No wrapping. The horizontal scroll range follows the widest line seen so far: lines that were
-// painted count with their measured width, appended lines with their byte length times the
-// widest character cell (never narrower than the drawn line unless it holds tabs). Lines longer
-// than 64 Ki code units are drawn cut, with an ellipsis; selecting and copying take them whole.
+// Text stands on a grid of equal cells (see char_cells.h), without wrapping; the horizontal
+// scroll bar counts cells. Nothing costs more than what is in sight, however long a line is: a
+// line is measured once for what it holds (its encoding and where each part of it stands, see
+// TLineProfile), and from then on painting, the caret, clicks and selections read only the
+// bytes near the place they need, and the part of a line in sight is decoded once and kept
+// for later paints. While idle the view does nothing but blink the caret, which redraws what
+// was kept. The horizontal range follows the widest line seen so far: lines measured with their
+// cells, appended lines with their length in bytes.
 //
 // The caret and the selection work as in a read-only editor (mouse, Shift+keys, double-click,
-// Ctrl+A, Ctrl+C, context menu); copied text has LF line ends.
+// Ctrl+A, Ctrl+C, context menu) and reach every byte of every line. Copied text has LF line
+// ends; a copy too big to make at once is made in steps between events, with a busy cursor and
+// CopyProgress, and then put on the clipboard (Esc abandons it).
+//
+// Following: while the last line is in sight and nothing is selected, the view follows the
+// end: ScrollToEnd after new lines brings the view and the caret there. Scrolling away or
+// selecting pauses it: new lines then leave the view, caret and selection where they are and
+// are counted in NewLinesBelow; scrolling to the bottom (Ctrl+End, PgDn, the scroll bar, the
+// wheel) follows again. SetLines always goes to the end and follows.
 class TLogView : public QAbstractScrollArea {
   Q_OBJECT
 
@@ -44,42 +51,74 @@ public:
   explicit TLogView(QWidget* parent = nullptr);
   ~TLogView() override;
 
-  // Shows `lines` (nullptr shows the empty text). The view keeps its share of the buffer and
-  // only reads it; caret and selection go to the start. The owner may keep growing the buffer
-  // through Continue, reporting each growth through LinesChanged.
+  // Shows `lines` (nullptr shows the empty text) with the caret at the very end, following. The
+  // view keeps its share of the source and only reads it. The owner may keep adding lines to
+  // the source, reporting each growth through LinesChanged. A copy under way is abandoned.
   void SetLines(std::shared_ptr<const TLineSource> lines);
-  // The shown buffer has grown: lines from `firstChanged` on are new, or (the first of them)
-  // an unfinished last line that got longer. Costs the changed lines plus a repaint of what is
-  // visible.
+  // The source has grown: lines from `firstChanged` on are new, or (the first of them) an
+  // unfinished last line that got longer. Costs the new bytes of a grown long line plus a
+  // repaint of what is in sight.
   void LinesChanged(std::size_t firstChanged);
-  // Brings the last shown line into view and puts the caret at the very end, nothing selected.
+  // While following, brings the last shown line into view and puts the caret at the very end,
+  // nothing selected; while paused, does nothing.
   void ScrollToEnd();
   // Shows the empty text.
   void Clear();
 
-  // Shown lines: the buffer's lines plus the empty line after the final line end.
+  // Shown lines: the source's lines plus the empty line after the final line end.
   std::size_t ShownLineCount() const noexcept;
   TTextPosition CaretPosition() const noexcept { return FCaret; }
   TTextPosition AnchorPosition() const noexcept { return FAnchor; }
   bool HasSelection() const noexcept { return FCaret != FAnchor; }
-  // The selected text with LF line ends; empty when nothing is selected.
+  // The selected text with LF line ends, made at once; empty when nothing is selected.
   QString SelectedText() const;
   void SelectAll();
-  // Puts the selected text on the clipboard; does nothing when nothing is selected.
-  void CopySelection() const;
+  // Selects bytes [from, to) of line `line` (< ShownLineCount(); both at characters' starts),
+  // the caret at `to`, and brings the selection into view.
+  void SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t to);
+  // Puts the selected text on the clipboard, at once when it is made quickly, else in steps
+  // (Copying() until CopyDone); does nothing when nothing is selected. A new copy replaces one
+  // under way.
+  void CopySelection();
+  bool Copying() const noexcept { return FCopy != nullptr; }
   std::size_t FirstVisibleLine() const noexcept;
   // Lines that fit whole in the viewport (at least one).
   std::size_t VisibleLineCount() const noexcept;
-  // The display text of shown line `line`; empty for the line after the final line end.
-  QString LineText(std::size_t line) const;
+
+  bool Following() const noexcept { return FFollowing; }
+  // Lines added while paused, since the view last followed.
+  std::size_t NewLinesBelow() const noexcept { return FNewLinesBelow; }
+
+  // The bytes of line `line` (< ShownLineCount()) that are shown: all of them but an incomplete
+  // character at the end of an unfinished last line.
+  std::uint64_t ShownBytes(std::size_t line) const;
+  // The display text of shown line `line` from byte `from` to byte `to`, each taken to the
+  // start of the character that holds it; empty for the line after the final line end. Costs
+  // the bytes it covers.
+  QString LineText(std::size_t line, std::uint64_t from = 0,
+                   std::uint64_t to = std::numeric_limits<std::uint64_t>::max()) const;
+  // The UTF-16 code units of LineText(position.Line) before `position`, and the position before
+  // the character that holds code unit `offset` of that text (its end past it). Cost the part
+  // of the line before the place.
+  std::uint64_t TextOffset(TTextPosition position) const;
+  TTextPosition PositionAtTextOffset(std::size_t line, std::uint64_t offset) const;
   // The position nearest to `viewportPoint`.
   TTextPosition PositionAt(QPoint viewportPoint) const;
   // Where the character at `position` is drawn, in viewport coordinates (a cell wide at the
   // end of a line).
   QRect CharacterRect(TTextPosition position) const;
-  // How many times the view has read a line from its buffer since it was created, so tests can
-  // check that an update reads what changed and what is visible, not the whole buffer.
-  std::size_t LinesRead() const noexcept { return FLinesRead; }
+  // Characters decoded for painting since the view was made, so tests can check that work
+  // stays bounded by what is in sight.
+  std::uint64_t LaidOutChars() const noexcept { return FShown.LaidOutChars(); }
+
+signals:
+  // Following began or paused, or lines arrived while paused.
+  void FollowingChanged(bool following, quint64 newLinesBelow);
+  // A copy made in steps advanced; `percent` of it is done.
+  void CopyProgress(int percent);
+  // A copy made in steps ended: its text is on the clipboard, or (`copied` false) it was
+  // abandoned because the text shown was replaced or the user pressed Esc.
+  void CopyDone(bool copied);
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -100,38 +139,46 @@ private:
   enum class EMove;
 
   std::size_t BufferLineCount() const noexcept;
-  std::string_view LineBytes(std::size_t line) const;
-  // Lays `text` out as one unwrapped line with the view's font and tab stops.
-  void BuildLayout(QTextLayout& layout, const QString& text) const;
-  qreal XOfColumn(std::size_t line, std::size_t column) const;
-  std::size_t ColumnAtX(std::size_t line, qreal x) const;
+  TLineCells LineCells(std::size_t line) const;
+  TCellMark Place(TTextPosition position) const;
   TTextPosition Moved(EMove move) const;
-  int LineHeight() const noexcept { return FLineHeight; }
-  int TextLeft() const noexcept;
+  std::unique_ptr<TSelectionText> TextBetween(TTextPosition from, TTextPosition to) const;
+  std::uint64_t FirstVisibleCell() const noexcept;
+  std::uint64_t ViewCells() const noexcept;
+  qreal XOfCell(std::uint64_t cell) const noexcept;
 
   void SetCaret(TTextPosition caret, bool keepAnchor);
   void EnsureCaretVisible();
   void UpdateMetrics();
   void UpdateScrollBars();
-  void NoteLineWidth(qreal width);
+  void UpdateFollowing();
+  void NoteWidth(std::uint64_t cells);
   void RestartBlink();
   void ScrollWhileDragging();
+  void CopyStep();
+  void EndCopy(bool copied);
 
   std::shared_ptr<const TLineSource> FLines;
+  TCellWidths FWidths;  // of the view's font
+  mutable TLineProfiles FProfiles;
+  TShownLines FShown;
   TTextPosition FCaret;
   TTextPosition FAnchor;
-  qreal FPreferredX = -1;        // x kept by vertical moves; negative when not set
-  std::size_t FWidestBytes = 0;  // longest appended line, in bytes
-  qreal FWidestPainted = 0;      // widest line measured while painting
-  qreal FCellWidth = 1;          // widest advance of a one-byte character
-  qreal FTabWidth = 8;
+  double FPreferredCell = -1;   // kept by vertical moves; negative when not set
+  std::uint64_t FWidest = 0;    // widest line seen, in cells
+  std::size_t FKnownCount = 0;  // source lines when last shown or changed
+  qreal FCellWidth = 1;
   int FLineHeight = 1;
+  qreal FAscent = 1;
+  bool FFollowing = true;
+  std::size_t FNewLinesBelow = 0;
   bool FCaretShown = true;  // blink phase
   bool FDragging = false;
   QPoint FDragPoint;  // last mouse position of a drag, viewport coordinates
   QBasicTimer FBlinkTimer;
   QBasicTimer FDragTimer;
-  mutable std::size_t FLinesRead = 0;
+  QBasicTimer FCopyTimer;
+  std::unique_ptr<TSelectionText> FCopy;
 };
 
 }  // namespace quorv

@@ -28,23 +28,24 @@ std::pair<std::size_t, std::size_t> ExposedLines(const TLogView& view) {
 
 }  // namespace
 
-int TExposedText::OffsetOf(TTextPosition position) const {
+int TExposedText::OffsetOf(const TLogView& view, TTextPosition position) const {
   if (position.Line < FirstLine) return 0;
   const std::size_t index = position.Line - FirstLine;
   if (index >= LineStarts.size()) return ClampToInt(Text.size());
   const int start = LineStarts[index];
   const int end =
       index + 1 < LineStarts.size() ? LineStarts[index + 1] - 1 : ClampToInt(Text.size());
-  return start + static_cast<int>(
-                     std::min<std::size_t>(position.Column, static_cast<std::size_t>(end - start)));
+  return start + static_cast<int>(std::min<std::uint64_t>(view.TextOffset(position),
+                                                          static_cast<std::uint64_t>(end - start)));
 }
 
-TTextPosition TExposedText::PositionOf(int offset) const {
+TTextPosition TExposedText::PositionOf(const TLogView& view, int offset) const {
   const int at = std::clamp(offset, 0, ClampToInt(Text.size()));
   const auto after = std::upper_bound(LineStarts.begin(), LineStarts.end(), at);
   const auto index = static_cast<std::size_t>(
       std::max<std::ptrdiff_t>(0, std::distance(LineStarts.begin(), after) - 1));
-  return {FirstLine + index, static_cast<std::size_t>(at - LineStarts[index])};
+  return view.PositionAtTextOffset(FirstLine + index,
+                                   static_cast<std::uint64_t>(at - LineStarts[index]));
 }
 
 TExposedText ExposedText(const TLogView& view) {
@@ -56,12 +57,12 @@ TExposedText ExposedText(const TLogView& view) {
     exposed.LineStarts.push_back(ClampToInt(exposed.Text.size()));
     exposed.Text += view.LineText(line);
   }
-  exposed.Caret = exposed.OffsetOf(view.CaretPosition());
+  exposed.Caret = exposed.OffsetOf(view, view.CaretPosition());
   const TTextPosition caret = view.CaretPosition();
   const TTextPosition anchor = view.AnchorPosition();
   const auto [from, to] = std::minmax(caret, anchor);
-  exposed.SelectionStart = exposed.OffsetOf(from);
-  exposed.SelectionEnd = exposed.OffsetOf(to);
+  exposed.SelectionStart = exposed.OffsetOf(view, from);
+  exposed.SelectionEnd = exposed.OffsetOf(view, to);
   return exposed;
 }
 
@@ -157,7 +158,7 @@ int TLogViewAccessible::characterCount() const {
 QRect TLogViewAccessible::characterRect(int offset) const {
   const TExposedText exposed = ExposedText(View());
   if (offset < 0 || offset > ClampToInt(exposed.Text.size())) return {};
-  const QRect local = View().CharacterRect(exposed.PositionOf(offset));
+  const QRect local = View().CharacterRect(exposed.PositionOf(View(), offset));
   return QRect(View().viewport()->mapToGlobal(local.topLeft()), local.size());
 }
 
@@ -169,7 +170,7 @@ int TLogViewAccessible::offsetAtPoint(const QPoint& point) const {
   const TTextPosition position = View().PositionAt(local);
   const std::size_t lines = exposed.LineStarts.size();
   if (position.Line < exposed.FirstLine || position.Line >= exposed.FirstLine + lines) return -1;
-  return exposed.OffsetOf(position);
+  return exposed.OffsetOf(View(), position);
 }
 
 void TLogViewAccessible::scrollToSubstring(int, int) {}

@@ -24,15 +24,15 @@ struct TExposedText {
   int SelectionStart = 0;
   int SelectionEnd = 0;
 
-  // The offset of `position`, or the nearest end of the run when it lies outside.
-  int OffsetOf(TTextPosition position) const;
-  // The position at `offset` (clamped to the run).
-  TTextPosition PositionOf(int offset) const;
+  // The offset of `position` of `view`, or the nearest end of the run when it lies outside.
+  int OffsetOf(const TLogView& view, TTextPosition position) const;
+  // The position of `view` at `offset` (clamped to the run).
+  TTextPosition PositionOf(const TLogView& view, int offset) const;
   bool operator==(const TExposedText&) const = default;
 };
 
 // What `view` exposes now. Costs the exposed lines.
-TExposedText ExposedText(const TLogView& view);
+[[nodiscard]] TExposedText ExposedText(const TLogView& view);
 
 // One notification for assistive technology.
 struct TAnnouncement {

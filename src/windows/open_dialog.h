@@ -13,6 +13,6 @@ inline constexpr char KOpenFilter[] = "text files (*.*)";
 void SetUpOpenDialog(QFileDialog& dialog);
 
 // Runs `dialog` modally; true when the user confirmed a name.
-bool RunOpenDialogModally(QFileDialog& dialog);
+[[nodiscard]] bool RunOpenDialogModally(QFileDialog& dialog);
 
 }  // namespace quorv

@@ -73,6 +73,17 @@ void TWatchWordsForm::RaiseAlert(const QDateTime& when) {
   ShowInFront();
 }
 
+void TWatchWordsForm::SelectPhrase(std::optional<std::string_view> phrase) {
+  const TLineBuffer& items = FItems.Lines();
+  for (std::size_t row = 0; phrase && row < items.Count(); ++row) {
+    if (items.Line(row) == *phrase) {
+      ui->ListBox1->setCurrentIndex(FItems.index(static_cast<int>(row)));
+      return;
+    }
+  }
+  ui->ListBox1->selectionModel()->clear();
+}
+
 void TWatchWordsForm::ShowInFront() {
   if (isMinimized()) {
     showNormal();
@@ -94,11 +105,13 @@ void TWatchWordsForm::MenuLoadIniClick() {
 
 void TWatchWordsForm::ButtonSetClick() {
   FFollower.SetWatchWords(FItems.Lines());
+  emit WatchWordsChanged();
   close();
 }
 
 void TWatchWordsForm::ButtonUnSetClick() {
   FFollower.ClearWatchWords();
+  emit WatchWordsChanged();
   close();
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -47,11 +49,18 @@ public:
   // A watch phrase was found: the label shows `when`, and the window comes up where it last
   // stood, in front of the others, stays on top from now on and becomes active.
   void RaiseAlert(const QDateTime& when);
+  // The list selects the first row that holds `phrase` (the phrase that fired), or none when
+  // no row holds it; the active watch list does not change.
+  void SelectPhrase(std::optional<std::string_view> phrase);
 
   void MenuLoadIniClick();
   void ButtonSetClick();
   void ButtonUnSetClick();
   void ButtonCancelClick();
+
+signals:
+  // Set! or UnSet changed the follower's active watch list.
+  void WatchWordsChanged();
 
 protected:
   // Enter presses Set! (or the focused button), Esc presses UnSet; neither with Shift, Ctrl,

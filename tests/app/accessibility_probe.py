@@ -67,8 +67,10 @@ view = wait_for("a text named 'log'",
                 lambda: find(app, lambda o: o.getRole() == pyatspi.ROLE_TEXT and o.name == "log"))
 text = view.queryText()
 
-# After the load the caret stands at the very end: the empty line after the last line end.
-wait_for("caret at the end", lambda: text.caretOffset == text.characterCount)
+# After the load (which runs beside the window) the caret stands at the very end: the empty
+# line after the last line end.
+wait_for("the file loaded, the caret at the end",
+         lambda: text.characterCount > 0 and text.caretOffset == text.characterCount)
 if caret_line(text) != "":
     fail("caret line at the end: %r" % caret_line(text))
 

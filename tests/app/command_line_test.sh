@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# The built quorv ($1) answers --help, --version and usage errors on its standard streams with
+# The built quorv ($1, of the project's version $2) answers --help, --version and usage errors on its standard streams with
 # the right exit status, and without a display: none is reachable here, so a program that
 # opened one would fail instead.
 set -uo pipefail
 exe=$1
+version=${2//./\\.}
 out=$(mktemp) err=$(mktemp)
 trap 'rm -f "$out" "$err"' EXIT
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
@@ -31,8 +32,8 @@ check() {
 usage='^Usage: .*quorv \[options\] \[FILE\]$'
 check 0 "$usage" '' --help
 check 0 "$usage" '' -h
-check 0 '^quorv 2\.0\.0$' '' --version
-check 0 '^quorv 2\.0\.0$' '' -v
+check 0 "^quorv $version\$" '' --version
+check 0 "^quorv $version\$" '' -v
 check 0 "$usage" '' --version --help
 check 2 '' "^quorv: Unknown option 'bogus'\.$" --bogus
 check 2 '' "^quorv: Unknown option 'x'\.$" --help -x

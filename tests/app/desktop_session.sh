@@ -61,6 +61,11 @@ open_menu() {
   xdotool key Return
 }
 
+# main_caption [PATH-REGEX]: the main window's caption as a title pattern, with the followed
+# path (none before a file is chosen). The version is $quorv_version, which the sourcing script
+# sets to the project's.
+main_caption() { echo "^Quorvwatch Ver\\.${quorv_version//./\\.} - ${1:-}\$"; }
+
 # follow_file MAIN PATH: File > Open, then types PATH into the dialog and confirms.
 follow_file() {
   open_menu "$1" 15 1
@@ -73,7 +78,7 @@ follow_file() {
     sleep 0.5
     visible_window '^Open$' >/dev/null || break
   done
-  wait_for "following $2" visible_window "^Quorvwatch Ver\.2\.0\.0 - $2\$"
+  wait_for "following $2" visible_window "$(main_caption "$2")"
 }
 
 # set_watch_words MAIN: Option > watching Words List, File > Load, then Enter (Set!).

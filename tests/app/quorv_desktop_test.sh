@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs the built quorv ($1) under Xvfb with openbox, as a user would: the stored geometry is
+# Runs the built quorv ($1, of the project's version $2) under Xvfb with openbox, as a user would: the stored geometry is
 # applied to the framed window, a log is followed through File > Open, the phrases are loaded
 # and set, and an appended matching line brings the alert up on top and active. Then the main
 # window is closed through the window manager while the alert is visible: the program must end
 # and write quorv.ini beside itself. A second run stores a maximized window's rectangle.
 set -euo pipefail
 exe=$(realpath "$1")
+quorv_version=$2
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 source "$here/desktop_session.sh"
@@ -15,14 +16,15 @@ export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}
 
 start_session "$work"
 cp "$exe" "$work/quorv"
-printf '[env]\r\nTop=100\r\nLeft=120\r\nHeight=300\r\nWidth=600\r\n[watching words]\r\nERROR\r\n' >"$work/quorv.ini"
+ini=$'[env]\r\nTop=100\r\nLeft=120\r\nHeight=300\r\nWidth=600\r\n[watching words]\r\nERROR\r\n'
+printf '%s' "$ini" >"$work/quorv.ini"
 printf 'first line\r\nsecond line\r\n' >"$work/app.log"
 
 (cd / && exec "$work/quorv") &
 quorv=$!
 session_pids+=("$quorv")
-wait_for "main window shown" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
-main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
+wait_for "main window shown" visible_window "$(main_caption)"
+main=$(visible_window "$(main_caption)")
 wait_for "frame placed" test "$(outer_geometry "$main")" = "120 100 600 300"
 
 follow_file "$main" "$work/app.log"
@@ -36,8 +38,7 @@ wait_for "alert active" test "$(xdotool getactivewindow)" = "$alert"
 wmctrl -i -c "$main"
 wait_for "program ended" sh -c "! kill -0 $quorv"
 wait "$quorv" || { echo "FAIL: quorv exited with status $?" >&2; exit 1; }
-if ! printf '[env]\r\nTop=100\r\nLeft=120\r\nHeight=300\r\nWidth=600\r\n[watching words]\r\nERROR\r\n' |
-  cmp -s - "$work/quorv.ini"; then
+if ! printf '%s' "$ini" | cmp -s - "$work/quorv.ini"; then
   echo "FAIL: quorv.ini after close:" >&2
   cat -A "$work/quorv.ini" >&2
   exit 1
@@ -46,8 +47,8 @@ fi
 (cd / && exec "$work/quorv") &
 quorv=$!
 session_pids+=("$quorv")
-wait_for "main window shown again" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
-main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
+wait_for "main window shown again" visible_window "$(main_caption)"
+main=$(visible_window "$(main_caption)")
 wmctrl -i -r "$main" -b add,maximized_vert,maximized_horz
 wait_for "maximized" test "$(outer_geometry "$main")" = "0 0 1280 800"
 wmctrl -i -c "$main"

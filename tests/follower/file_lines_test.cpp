@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -12,6 +10,7 @@
 #include "follower/worker.h"
 #include "lines_of.h"
 #include "temp_folder.h"
+#include "workers.h"
 
 namespace quorv {
 namespace {
@@ -78,32 +77,6 @@ TEST_F(FileLinesTest, NoFileMeansNoLines) {
   EXPECT_EQ(none.Count(), 0u);
   EXPECT_FALSE(none.LastLineOpen());
 }
-
-// A follower thread of the test's own: posted functions run when it drains its queue.
-class TPostedQueue {
-public:
-  void Post(std::function<void()> f) {
-    const std::lock_guard lock(FMutex);
-    FQueue.push_back(std::move(f));
-    FReady.notify_all();
-  }
-  // Runs posted functions until `done` holds.
-  void DrainUntil(const std::function<bool()>& done) {
-    while (!done()) {
-      std::unique_lock lock(FMutex);
-      FReady.wait(lock, [this] { return !FQueue.empty(); });
-      std::function<void()> f = std::move(FQueue.front());
-      FQueue.pop_front();
-      lock.unlock();
-      f();
-    }
-  }
-
-private:
-  std::mutex FMutex;
-  std::condition_variable FReady;
-  std::deque<std::function<void()>> FQueue;
-};
 
 TEST(ThreadWorkerTest, RunsWorksInTurnAwayFromTheCallerAndWakesItAfterEach) {
   TPostedQueue queue;

@@ -35,6 +35,28 @@ TEST_F(FollowerReadsTest, PollDuringALoadWaitsAndNothingIsReadTwice) {
   EXPECT_EQ(FWindow.Raised, (std::vector<TAlert>{{1, 0}}));
 }
 
+// The program's own arrangement: reads on a thread, their news posted to the follower's thread.
+TEST_F(FollowerReadsTest, ReadsOnAThreadOfTheirOwn) {
+  TPostedQueue queue;
+  TThreadWorker worker([&queue](std::function<void()> f) { queue.Post(std::move(f)); });
+  TFollower follower(FWindow, FFiles, worker);
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{12} << 20); ++i) {
+    text += "line " + std::to_string(i) + " ERROR of a log read in more than one piece\n";
+  }
+  Write(text);
+  follower.OpenFile(FPath);
+  queue.DrainUntil([&] { return follower.State() == TFollowState::Following; });
+  TLineBuffer words;
+  words.Add("ERROR");
+  follower.SetWatchWords(words);
+  AppendBytes(text);
+  follower.PollTick();
+  queue.DrainUntil([&] { return follower.LastSize() == 2 * text.size(); });
+  EXPECT_EQ(FWindow.View(), ModelLines(text + text));
+  EXPECT_EQ(FWindow.Raised.size(), ModelLines(text).size());
+}
+
 TEST_F(FollowerReadsTest, AnotherOpenCancelsTheRunningLoad) {
   Write("first file\n");
   const std::string second = (FDir / "second.log").string();

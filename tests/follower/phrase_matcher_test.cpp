@@ -101,16 +101,23 @@ TEST(PhraseMatcherTest, AgreesWithPairwiseRuleOnRandomSets) {
 
 TEST(PhraseMatcherTest, LargeSetOfAllByteValuesAgreesWithPairwiseRule) {
   std::mt19937 random(11);
+  // Every byte a line can hold: anything but the NUL and the line ends that split lines.
+  const auto lineByte = [&random] {
+    for (;;) {
+      const char c = static_cast<char>(random() % 256);
+      if (c != '\0' && c != '\r' && c != '\n') return c;
+    }
+  };
   std::vector<std::string> phrases(70000);
   for (auto& p : phrases) {
     p.resize(4);
-    for (char& c : p) c = static_cast<char>(random() % 256);
+    for (char& c : p) c = lineByte();
   }
   phrases[12345] = "needle";
   std::vector<std::string> lines(200);
   for (auto& l : lines) {
     l.resize(300);
-    for (char& c : l) c = static_cast<char>(random() % 256);
+    for (char& c : l) c = lineByte();
   }
   lines[7] += "a needle here";
   lines[9] = phrases[42] + phrases[69999];

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build folder $1 (cpack -G DEB), checks its files, control
+# Builds the Debian package of version $2 from the build folder $1 (cpack -G DEB), checks its files, control
 # fields and metadata with the Debian tools (lintian, desktop-file-validate, appstreamcli, man)
 # and that apt would install it, then runs the packaged program as an ordinary user on a
 # virtual display: `quorv LOG` opens on LOG, Ctrl+O opens another file, Ctrl+Q closes and
@@ -7,6 +7,7 @@
 # next start restores the geometry.
 set -euo pipefail
 build=$(realpath "$1")
+quorv_version=$2
 here=$(dirname "$(realpath "$0")")
 work=$(mktemp -d)
 source "$here/../app/desktop_session.sh"
@@ -41,7 +42,7 @@ files=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $1, $6}' | sort -k2)
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = quorvwatch ] || fail "Package: $(field Package)"
-[ "$(field Version)" = 2.0.0 ] || fail "Version: $(field Version)"
+[ "$(field Version)" = "$quorv_version" ] || fail "Version: $(field Version)"
 for dependency in libc6 libqt6core6 libqt6gui6 libqt6widgets6 libstdc++6 qt6-qpa-plugins; do
   field Depends | tr ',' '\n' | awk '{print $1}' | grep -qxF "$dependency" ||
     fail "Depends lacks $dependency: $(field Depends)"
@@ -88,8 +89,8 @@ as_user() {
 as_user "$root/usr/bin/quorv" "$work/logs/some.log" &
 quorv=$!
 session_pids+=("$quorv")
-wait_for "window on the log given" visible_window "^Quorvwatch Ver\.2\.0\.0 - $work/logs/some\.log\$"
-main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - ')
+wait_for "window on the log given" visible_window "$(main_caption "$work/logs/some\.log")"
+main=$(visible_window "$(main_caption "$work/logs/some\.log")")
 wait_for "geometry of the shared default" test "$(outer_geometry "$main")" = "120 100 600 300"
 
 xdotool windowactivate --sync "$main" key ctrl+o
@@ -101,7 +102,7 @@ for _ in 1 2 3; do
   sleep 0.5
   visible_window '^Open$' >/dev/null || break
 done
-wait_for "following the file opened by keyboard" visible_window "^Quorvwatch Ver\.2\.0\.0 - $work/logs/other\.log\$"
+wait_for "following the file opened by keyboard" visible_window "$(main_caption "$work/logs/other\.log")"
 
 wmctrl -i -r "$main" -e 0,200,150,640,360
 wait_for "window moved" test "$(outer_geometry "$main" | cut -d' ' -f1-2)" != "120 100"
@@ -124,8 +125,8 @@ printf -v want '; site default\n[env]\nTop=%s\nLeft=%s\nHeight=%s\nWidth=%s\n[wa
 as_user "$root/usr/bin/quorv" &
 quorv=$!
 session_pids+=("$quorv")
-wait_for "window shown again" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
-main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
+wait_for "window shown again" visible_window "$(main_caption)"
+main=$(visible_window "$(main_caption)")
 wait_for "geometry restored" test "$(outer_geometry "$main")" = "$moved"
 xdotool windowactivate --sync "$main" key ctrl+q
 wait_for "program ended again" sh -c "! kill -0 $quorv"

@@ -31,7 +31,7 @@ public:
   bool Write(int fd, std::string_view bytes) const override {
     // A failing write has already put part of the bytes into the new file.
     if (FStep != TStep::Write) return TReplaceOps::Write(fd, bytes);
-    TReplaceOps::Write(fd, bytes.substr(0, bytes.size() / 2));
+    EXPECT_TRUE(TReplaceOps::Write(fd, bytes.substr(0, bytes.size() / 2)));
     return false;
   }
   bool Sync(int fd) const override { return FStep != TStep::Sync && TReplaceOps::Sync(fd); }
@@ -43,49 +43,87 @@ private:
   TStep FStep;
 };
 
+struct TStepName {
+  const char* Name;
+  TStep Step;
+};
+
+constexpr TStepName KSteps[] = {{"Create", TStep::Create},
+                                {"Write", TStep::Write},
+                                {"Sync", TStep::Sync},
+                                {"Rename", TStep::Rename}};
+
 // Permission bits, inodes, symbolic links and file times set through POSIX calls; the
 // Windows side of these is in atomic_file_win32_test.cpp.
 #ifndef _WIN32
 TEST(AtomicFileTest, AFailedStepLeavesTheOldFileExactlyAsItWas) {
   const std::vector<TProfileValue> values{{"Top", "1"}};
-  for (const TStep step : {TStep::Create, TStep::Write, TStep::Sync, TStep::Rename}) {
-    test::TTempDir dir;
+  for (const TStepName& step : KSteps) {
+    SCOPED_TRACE(step.Name);
+    TTempDir dir;
     const std::string old = "[env]\r\nTop=0\r\n[watching words]\r\n  warn\r\n";
     const std::string path = dir.Write("quorv.ini", old);
     ASSERT_EQ(::chmod(path.c_str(), 0604), 0);
     struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
-    EXPECT_FALSE(WriteProfileValues(path, "env", values, TFailingOps(step)))
-        << static_cast<int>(step);
+    EXPECT_FALSE(WriteProfileValues(path, "env", values, TFailingOps(step.Step)));
     struct stat after {};
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
-    EXPECT_EQ(dir.Read("quorv.ini"), old) << static_cast<int>(step);
-    EXPECT_EQ(after.st_ino, before.st_ino) << static_cast<int>(step);
-    EXPECT_EQ(after.st_mode, before.st_mode) << static_cast<int>(step);
-    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"quorv.ini"})) << static_cast<int>(step);
+    EXPECT_EQ(dir.Read("quorv.ini"), old);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{"quorv.ini"}));
   }
 }
 
 #endif
 
 TEST(AtomicFileTest, AFailedStepCreatesNoFile) {
-  for (const TStep step : {TStep::Create, TStep::Write, TStep::Sync, TStep::Rename}) {
-    test::TTempDir dir;
+  for (const TStepName& step : KSteps) {
+    SCOPED_TRACE(step.Name);
+    TTempDir dir;
     EXPECT_FALSE(
-        ReplaceFileAtomically(dir.Path("new.ini"), "x\n", std::nullopt, TFailingOps(step)));
-    EXPECT_EQ(dir.Entries(), (std::set<std::string>{})) << static_cast<int>(step);
+        ReplaceFileAtomically(dir.File("new.ini"), "x\n", std::nullopt, TFailingOps(step.Step)));
+    EXPECT_EQ(dir.Entries(), (std::set<std::string>{}));
   }
 }
 
 #ifndef _WIN32
+// The real file calls, for a user who may write no existing file.
+class TReadOnlyOps final : public TReplaceOps {
+public:
+  bool MayWrite(const std::string&) const override { return false; }
+};
+
+// The rename in a writable folder would go around the file's own mode: a file the user may not
+// write is not replaced. A missing file is still created.
+TEST(AtomicFileTest, AFileTheUserMayNotWriteIsLeftAsItWas) {
+  TTempDir dir;
+  const std::string old = "[env]\r\nTop=0\r\n";
+  const std::string path = dir.Write("quorv.ini", old);
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  struct stat before {};
+  ASSERT_EQ(::stat(path.c_str(), &before), 0);
+  EXPECT_FALSE(
+      WriteProfileValues(path, "env", std::vector<TProfileValue>{{"Top", "1"}}, TReadOnlyOps()));
+  struct stat after {};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(dir.Read("quorv.ini"), old);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"quorv.ini"}));
+
+  EXPECT_TRUE(ReplaceFileAtomically(dir.File("new.ini"), "x\n", std::nullopt, TReadOnlyOps()));
+  EXPECT_EQ(dir.Read("new.ini"), "x\n");
+}
+
 TEST(AtomicFileTest, ANewFileTakesTheUmask) {
-  test::TTempDir dir;
+  TTempDir dir;
   const mode_t old = ::umask(027);
-  const bool written = ReplaceFileAtomically(dir.Path("new.ini"), "x\n", std::nullopt);
+  const bool written = ReplaceFileAtomically(dir.File("new.ini"), "x\n", std::nullopt);
   ::umask(old);
   ASSERT_TRUE(written);
   struct stat st {};
-  ASSERT_EQ(::stat(dir.Path("new.ini").c_str(), &st), 0);
+  ASSERT_EQ(::stat(dir.File("new.ini").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(dir.Read("new.ini"), "x\n");
 }
@@ -114,20 +152,20 @@ TEST(AtomicFileTest, RemovesOnlyStaleTemporaryFilesOfTheSameFile) {
       {".quorv.ini.aaaaaaaaaaaa", TKind::Folder, KHours2, false},
       {".quorv.ini.bbbbbbbbbbbb", TKind::Link, KHours2, false},
   };
-  test::TTempDir dir;
+  TTempDir dir;
   const std::string path = dir.Write("quorv.ini", "[env]\n");
   std::set<std::string> kept{"quorv.ini"};
   for (const TLeftEntry& entry : entries) {
     if (entry.Kind == TKind::Folder) {
-      std::filesystem::create_directory(dir.Path(entry.Name));
+      std::filesystem::create_directory(dir.File(entry.Name));
     } else if (entry.Kind == TKind::Link) {
-      std::filesystem::create_symlink("quorv.ini", dir.Path(entry.Name));
+      std::filesystem::create_symlink("quorv.ini", dir.File(entry.Name));
     } else {
       dir.Write(entry.Name, "[en");
     }
     const std::time_t changed = ::time(nullptr) - entry.Age;
     const timespec times[2] = {{changed, 0}, {changed, 0}};
-    ASSERT_EQ(::utimensat(AT_FDCWD, dir.Path(entry.Name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.File(entry.Name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
     if (!entry.Stale) kept.insert(entry.Name);
   }
   ASSERT_TRUE(ReplaceFileAtomically(path, "[env]\nTop=1\n", 0644u));
@@ -136,16 +174,16 @@ TEST(AtomicFileTest, RemovesOnlyStaleTemporaryFilesOfTheSameFile) {
 }
 
 TEST(AtomicFileTest, FollowLinksResolvesTheLastComponent) {
-  test::TTempDir dir;
-  std::filesystem::create_directory(dir.Path("sub"));
-  std::filesystem::create_symlink("sub/b", dir.Path("a"));
-  std::filesystem::create_symlink("c", dir.Path("sub/b"));
-  EXPECT_EQ(FollowLinks(dir.Path("a")), dir.Path("sub/c"));
-  EXPECT_EQ(FollowLinks(dir.Path("plain")), dir.Path("plain"));
+  TTempDir dir;
+  std::filesystem::create_directory(dir.File("sub"));
+  std::filesystem::create_symlink("sub/b", dir.File("a"));
+  std::filesystem::create_symlink("c", dir.File("sub/b"));
+  EXPECT_EQ(FollowLinks(dir.File("a")), dir.File("sub/c"));
+  EXPECT_EQ(FollowLinks(dir.File("plain")), dir.File("plain"));
   EXPECT_EQ(FollowLinks("bare"), "bare");
-  std::filesystem::create_symlink("y", dir.Path("x"));
-  std::filesystem::create_symlink("x", dir.Path("y"));
-  EXPECT_EQ(FollowLinks(dir.Path("x")), std::nullopt);
+  std::filesystem::create_symlink("y", dir.File("x"));
+  std::filesystem::create_symlink("x", dir.File("y"));
+  EXPECT_EQ(FollowLinks(dir.File("x")), std::nullopt);
 }
 #endif
 

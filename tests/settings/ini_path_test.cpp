@@ -14,8 +14,6 @@
 namespace quorv {
 namespace {
 
-using test::TTempDir;
-
 #ifdef _WIN32
 constexpr char KProgramFile[] = "quorv.exe";
 #else
@@ -110,8 +108,8 @@ TEST(IniPathTest, PortableFileWhenTheUserMayWriteItElseTheUsersOwn) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TTempDir dir;
-    const std::string beside = dir.Path("quorv.ini");
-    const std::string user = dir.Path("home/.config/quorv/quorv.ini");
+    const std::string beside = dir.File("quorv.ini");
+    const std::string user = dir.File("home/.config/quorv/quorv.ini");
     TFakeAccess access;
     if (c.FolderWritable) {
       access.Writable.insert(std::filesystem::path(beside).parent_path().string());
@@ -123,7 +121,7 @@ TEST(IniPathTest, PortableFileWhenTheUserMayWriteItElseTheUsersOwn) {
     if (c.Beside == TBeside::Folder) std::filesystem::create_directory(beside);
 
     const TSettingsLocation location =
-        LocateSettings(dir.Path(KProgramFile), c.HasHome ? user : std::string(), access);
+        LocateSettings(dir.File(KProgramFile), c.HasHome ? user : std::string(), access);
     EXPECT_EQ(location.Path, c.Portable ? beside : user);
     EXPECT_EQ(location.SharedDefault, c.SharedDefault ? beside : std::string());
   }
@@ -131,11 +129,11 @@ TEST(IniPathTest, PortableFileWhenTheUserMayWriteItElseTheUsersOwn) {
 
 TEST(IniPathTest, SharedDefaultIsReadUntilTheUsersFileExists) {
   TTempDir dir;
-  const TSettingsLocation location{dir.Path("user.ini"), dir.Write("shared.ini", "[env]\n")};
+  const TSettingsLocation location{dir.File("user.ini"), dir.Write("shared.ini", "[env]\n")};
   EXPECT_EQ(location.ReadPath(), location.SharedDefault);
   dir.Write("user.ini", "");
   EXPECT_EQ(location.ReadPath(), location.Path);
-  EXPECT_EQ((TSettingsLocation{dir.Path("none.ini"), {}}).ReadPath(), dir.Path("none.ini"));
+  EXPECT_EQ((TSettingsLocation{dir.File("none.ini"), {}}).ReadPath(), dir.File("none.ini"));
 }
 
 // Permission bits, the umask and FIFOs are POSIX; on Windows there is no user's file to
@@ -161,14 +159,14 @@ TEST(IniPathTest, FirstWriteCopiesTheSharedDefaultIntoPrivateFolders) {
   const std::string shared =
       "\xEF\xBB\xBF; shipped by the package\r\n[env]\r\nTop=5\r\n"
       "[watching words]\r\nERROR\r\n; keep me\r\nFATAL\r\n";
-  const TSettingsLocation location{dir.Path("home/.config/quorv/quorv.ini"),
+  const TSettingsLocation location{dir.File("home/.config/quorv/quorv.ini"),
                                    dir.Write("quorv.ini", shared)};
   ::chmod(location.SharedDefault.c_str(), 0444);
 
   ASSERT_TRUE(PrepareSettingsWrite(location));
-  EXPECT_EQ(ModeOf(dir.Path("home")), 0700u);
-  EXPECT_EQ(ModeOf(dir.Path("home/.config")), 0700u);
-  EXPECT_EQ(ModeOf(dir.Path("home/.config/quorv")), 0700u);
+  EXPECT_EQ(ModeOf(dir.File("home")), 0700u);
+  EXPECT_EQ(ModeOf(dir.File("home/.config")), 0700u);
+  EXPECT_EQ(ModeOf(dir.File("home/.config/quorv")), 0700u);
   EXPECT_EQ(ModeOf(location.Path), 0644u) << "the copy is the user's to write";
   EXPECT_EQ(dir.Read("home/.config/quorv/quorv.ini"), shared);
   EXPECT_EQ(location.ReadPath(), location.Path);
@@ -188,21 +186,21 @@ TEST(IniPathTest, FirstWriteCopiesTheSharedDefaultIntoPrivateFolders) {
 TEST(IniPathTest, PreparingFailsWithoutMakingAFileWhenFolderOrDefaultFails) {
   TTempDir dir;
   dir.Write("plain", "not a folder");
-  ASSERT_EQ(::mkfifo(dir.Path("fifo.ini").c_str(), 0644), 0);
+  ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0644), 0);
   struct TCase {
     const char* Name;
     TSettingsLocation Location;
     bool Prepared;
   };
   const TCase cases[] = {
-      {"folder through a regular file", {dir.Path("plain/quorv/quorv.ini"), {}}, false},
+      {"folder through a regular file", {dir.File("plain/quorv/quorv.ini"), {}}, false},
       {"unreadable default: nothing copied",
-       {dir.Path("a/quorv.ini"), dir.Path("fifo.ini")},
+       {dir.File("a/quorv.ini"), dir.File("fifo.ini")},
        false},
       {"default gone meanwhile: a fresh file",
-       {dir.Path("b/quorv.ini"), dir.Path("gone.ini")},
+       {dir.File("b/quorv.ini"), dir.File("gone.ini")},
        true},
-      {"no default", {dir.Path("c/quorv.ini"), {}}, true},
+      {"no default", {dir.File("c/quorv.ini"), {}}, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);

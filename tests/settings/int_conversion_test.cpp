@@ -42,37 +42,41 @@ TEST(IntConversionTest, AcceptedForms) {
 }
 
 TEST(IntConversionTest, RejectedFormsNameTheUntrimmedValue) {
-  const char* const cases[] = {
-      "",
-      " ",
-      "abc",
-      "12 ",
-      "12\t",
-      "\t12",
-      "1 2",
-      "- 5",
-      "+",
-      "-",
-      "++1",
-      "1.0",
-      "1e3",
-      "2147483648",
-      "-2147483649",
-      "99999999999999999999",
-      "$",
-      "0x",
-      "x",
-      "$123456789",
-      "-$10",
-      "+0x10",
-      "$G",
-      "0x1 ",
-      "\xef\xbc\x91",  // a full-width digit
+  struct TCase {
+    const char* Text;
+    const char* Message;
   };
-  for (const char* text : cases) {
-    const TIntConversion result = ConvertToInt(text);
-    EXPECT_EQ(result.Value, std::nullopt) << '[' << text << ']';
-    EXPECT_EQ(result.Error, "'" + std::string(text) + "' は整数ではありません");
+  const TCase cases[] = {
+      {"", "'' は整数ではありません"},
+      {" ", "' ' は整数ではありません"},
+      {"abc", "'abc' は整数ではありません"},
+      {"12 ", "'12 ' は整数ではありません"},
+      {"12\t", "'12\t' は整数ではありません"},
+      {"\t12", "'\t12' は整数ではありません"},
+      {"1 2", "'1 2' は整数ではありません"},
+      {"- 5", "'- 5' は整数ではありません"},
+      {"+", "'+' は整数ではありません"},
+      {"-", "'-' は整数ではありません"},
+      {"++1", "'++1' は整数ではありません"},
+      {"1.0", "'1.0' は整数ではありません"},
+      {"1e3", "'1e3' は整数ではありません"},
+      {"2147483648", "'2147483648' は整数ではありません"},
+      {"-2147483649", "'-2147483649' は整数ではありません"},
+      {"99999999999999999999", "'99999999999999999999' は整数ではありません"},
+      {"$", "'$' は整数ではありません"},
+      {"0x", "'0x' は整数ではありません"},
+      {"x", "'x' は整数ではありません"},
+      {"$123456789", "'$123456789' は整数ではありません"},
+      {"-$10", "'-$10' は整数ではありません"},
+      {"+0x10", "'+0x10' は整数ではありません"},
+      {"$G", "'$G' は整数ではありません"},
+      {"0x1 ", "'0x1 ' は整数ではありません"},
+      {"\xef\xbc\x91", "'\xef\xbc\x91' は整数ではありません"},  // a full-width digit
+  };
+  for (const TCase& c : cases) {
+    const TIntConversion result = ConvertToInt(c.Text);
+    EXPECT_EQ(result.Value, std::nullopt) << '[' << c.Text << ']';
+    EXPECT_EQ(result.Error, c.Message);
   }
 }
 

@@ -71,7 +71,16 @@ INSTANTIATE_TEST_SUITE_P(
         TReadCase{"ValueCutAt2047", "[env]\nTop=" + std::string(3000, 'x') + "\n", "env", "Top",
                   std::string(2047, 'x')},
         TReadCase{"HighBytes", "[env]\nTop=\x82\xa0\x93\xfa\n", "env", "Top", "\x82\xa0\x93\xfa"},
-        TReadCase{"Empty", "", "env", "Top", "D"}),
+        TReadCase{"Empty", "", "env", "Top", "D"},
+        TReadCase{"Utf8ByteOrderMarkSkipped", "\xef\xbb\xbf[env]\nTop=5\n", "env", "Top", "5"},
+        TReadCase{"Utf8ByteOrderMarkBeforeBlanks", "\xef\xbb\xbf [env]\nTop=5\n", "env", "Top",
+                  "5"},
+        TReadCase{"Utf8ByteOrderMarkBeforeAKeyIsNoSection", "\xef\xbb\xbfTop=1\n[env]\n", "env",
+                  "Top", "D"},
+        TReadCase{"Utf8ByteOrderMarkOnlyAtTheStart", "[env]\n\xef\xbb\xbfTop=5\n", "env", "Top",
+                  "D"},
+        TReadCase{"SecondByteOrderMarkIsText", "\xef\xbb\xbf\xef\xbb\xbf[env]\nTop=5\n", "env",
+                  "Top", "D"}),
     [](const auto& row) { return row.param.Name; });
 
 TEST(ProfileStringTest, AnEmptyViewGivesTheDefault) {
@@ -79,33 +88,33 @@ TEST(ProfileStringTest, AnEmptyViewGivesTheDefault) {
 }
 
 TEST(ReadProfileStringTest, FilesThatCannotBeReadGiveTheDefault) {
-  test::TTempDir dir;
+  TTempDir dir;
   dir.Write("plain.ini", "[env]\nTop=5\n");
   dir.Write("file", "x");
-  std::filesystem::create_directory(dir.Path("folder.ini"));
+  std::filesystem::create_directory(dir.File("folder.ini"));
 #ifndef _WIN32  // FIFOs are POSIX; on Windows no file is there
-  ASSERT_EQ(::mkfifo(dir.Path("fifo.ini").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0600), 0);
 #endif
-  EXPECT_EQ(ReadProfileString(dir.Path("plain.ini"), "env", "Top", "D"), "5");
+  EXPECT_EQ(ReadProfileString(dir.File("plain.ini"), "env", "Top", "D"), "5");
   for (const char* name : {"missing.ini", "folder.ini", "fifo.ini", "file/sub.ini"}) {
-    EXPECT_EQ(ReadProfileString(dir.Path(name), "env", "Top", "D"), "D") << name;
+    EXPECT_EQ(ReadProfileString(dir.File(name), "env", "Top", "D"), "D") << name;
   }
   EXPECT_EQ(ReadProfileString("", "env", "Top", "D"), "D");
 }
 
 TEST(ReadProfileStringTest, HostileFilesEndQuickly) {
-  test::TTempDir dir;
+  TTempDir dir;
   const std::string longLine =
       "[env]\nTop=" + std::string(std::size_t{1} << 20, 'y') + "\nLeft=3\n";
   dir.Write("long.ini", longLine);
-  EXPECT_EQ(ReadProfileString(dir.Path("long.ini"), "env", "Left", "D"), "3");
-  EXPECT_EQ(ReadProfileString(dir.Path("long.ini"), "env", "Top", "D").size(), 2047u);
+  EXPECT_EQ(ReadProfileString(dir.File("long.ini"), "env", "Left", "D"), "3");
+  EXPECT_EQ(ReadProfileString(dir.File("long.ini"), "env", "Top", "D").size(), 2047u);
   dir.Write("nuls.ini", std::string(std::size_t{4} << 20, '\0'));
-  EXPECT_EQ(ReadProfileString(dir.Path("nuls.ini"), "env", "Top", "D"), "D");
+  EXPECT_EQ(ReadProfileString(dir.File("nuls.ini"), "env", "Top", "D"), "D");
   std::string manyLines;
   for (int i = 0; i < 200000; ++i) manyLines += "k" + std::to_string(i) + "=v\n";
   dir.Write("many.ini", "[env]\n" + manyLines + "Top=9\n");
-  EXPECT_EQ(ReadProfileString(dir.Path("many.ini"), "env", "Top", "D"), "9");
+  EXPECT_EQ(ReadProfileString(dir.File("many.ini"), "env", "Top", "D"), "9");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hand_edited_ini.h"
 #include "lines_of.h"
 #include "temp_dir.h"
 
@@ -26,7 +27,7 @@ class WatchPhrasesTest : public ::testing::TestWithParam<TPhraseCase> {};
 
 TEST_P(WatchPhrasesTest, ReadsTheSectionRaw) {
   const TPhraseCase& c = GetParam();
-  test::TTempDir dir;
+  TTempDir dir;
   const TWatchPhrases read = ReadWatchPhrases(dir.Write("quorv.ini", c.File));
   EXPECT_EQ(LinesOf(read.Phrases), c.Phrases);
   EXPECT_EQ(read.Error, std::nullopt);
@@ -54,17 +55,29 @@ INSTANTIATE_TEST_SUITE_P(
         TPhraseCase{"NoSection", "[env]\nTop=0\n", {}},
         TPhraseCase{"LoneCrAndLfCr", "[watching words]\ra\n\rb", {"a", "b"}},
         TPhraseCase{"NulEndsTheText", "[watching words]\na\0b\nc\n"s, {"a"}},
+        TPhraseCase{
+            "Utf8ByteOrderMarkSkipped", "\xef\xbb\xbf[watching words]\r\nERROR\r\n", {"ERROR"}},
+        TPhraseCase{"Utf8ByteOrderMarkAlone", "\xef\xbb\xbf", {}},
+        TPhraseCase{"Utf8ByteOrderMarkInsideIsText",
+                    "[watching words]\n\xef\xbb\xbfx\n",
+                    {"\xef\xbb\xbfx"}},
+        TPhraseCase{
+            "SecondByteOrderMarkIsText", "\xef\xbb\xbf\xef\xbb\xbf[watching words]\nERROR\n", {}},
+        TPhraseCase{"HandEdited",
+                    std::string(KHandEditedIni),
+                    {"ERROR", "  warn", "a = b", "# watched",
+                     "\x82\xa0\x83\x65\x83X\x83g\xe3\x81\x82", "\t[tab]"}},
         TPhraseCase{"HighBytes",
                     "[watching words]\n\x83\x47\x83\x89\x81\x5b\n",
                     {"\x83\x47\x83\x89\x81\x5b"}}),
     [](const auto& row) { return row.param.Name; });
 
 TEST(WatchPhrasesFileTest, NothingThereIsNoError) {
-  test::TTempDir dir;
-  std::filesystem::create_directory(dir.Path("folder.ini"));
+  TTempDir dir;
+  std::filesystem::create_directory(dir.File("folder.ini"));
   dir.Write("file", "");
   for (const std::string& path :
-       {std::string(), dir.Path("missing.ini"), dir.Path("folder.ini"), dir.Path("file/sub.ini")}) {
+       {std::string(), dir.File("missing.ini"), dir.File("folder.ini"), dir.File("file/sub.ini")}) {
     const TWatchPhrases read = ReadWatchPhrases(path);
     EXPECT_TRUE(read.Phrases.Empty()) << path;
     EXPECT_EQ(read.Error, std::nullopt) << path;
@@ -73,8 +86,8 @@ TEST(WatchPhrasesFileTest, NothingThereIsNoError) {
 
 #ifndef _WIN32  // FIFOs are POSIX; file_access_test refuses a Windows pipe and device
 TEST(WatchPhrasesFileTest, AFileThatCannotBeReadIsNamed) {
-  test::TTempDir dir;
-  const std::string fifo = dir.Path("fifo.ini");
+  TTempDir dir;
+  const std::string fifo = dir.File("fifo.ini");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const TWatchPhrases read = ReadWatchPhrases(fifo);
   EXPECT_TRUE(read.Phrases.Empty());
@@ -83,7 +96,7 @@ TEST(WatchPhrasesFileTest, AFileThatCannotBeReadIsNamed) {
 #endif
 
 TEST(WatchPhrasesFileTest, HostileFilesEndQuickly) {
-  test::TTempDir dir;
+  TTempDir dir;
   const std::string longPhrase(std::size_t{1} << 20, 'p');
   const TWatchPhrases longRead =
       ReadWatchPhrases(dir.Write("long.ini", "[watching words]\n" + longPhrase + "\nx\n"));

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+#include "hand_edited_ini.h"
+#include "lines_of.h"
 #include "settings/geometry.h"
 #include "settings/watch_phrases.h"
 #include "temp_dir.h"
@@ -37,31 +39,17 @@ constexpr int KKills = 1000;
 constexpr int KCalibrationRuns = 9;
 const TGeometry KNewGeometry{-12, 300, 480, 640};
 
-// A file as a user leaves it, with enough phrases that writing it takes a while.
+// The hand-edited file with enough phrases that writing it takes a while.
 std::string HandEditedFile() {
-  std::string text =
-      "; Quorvwatch\r\n"
-      "[Env]\r\n"
-      "top = 5\r\n"
-      "Left=\"688\"\r\n"
-      "\r\n"
-      "[watching words]\r\n"
-      "ERROR\r\n"
-      "  warn\r\n"
-      "a = b\r\n"
-      "; not watched\r\n"
-      "# watched\r\n"
-      "\x82\xa0\x83X\x83g\r\n";
+  std::string text(KHandEditedIni);
   for (int i = 0; i < 400; ++i) text += "phrase number " + std::to_string(i) + " of the list\r\n";
   return text;
 }
 
-std::vector<std::string> PhrasesAt(const std::string& path) {
+TLines PhrasesAt(const std::string& path) {
   const TWatchPhrases read = ReadWatchPhrases(path);
   EXPECT_EQ(read.Error, std::nullopt);
-  std::vector<std::string> phrases;
-  for (std::size_t i = 0; i < read.Phrases.Count(); ++i) phrases.emplace_back(read.Phrases.Line(i));
-  return phrases;
+  return LinesOf(read.Phrases);
 }
 
 bool ReadAll(int fd, void* data, std::size_t size) {
@@ -160,13 +148,13 @@ struct TKillTally {
 bool ExitedWell(int status) { return status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0; }
 
 TEST(WriteKillStress, FileIsAlwaysTheOldOrTheNewOne) {
-  test::TTempDir dir;
-  const std::string path = dir.Path("quorv.ini");
+  TTempDir dir;
+  const std::string path = dir.File("quorv.ini");
   TWriterStarter writers(path);
   const std::string oldBytes = HandEditedFile();
   dir.Write("quorv.ini", oldBytes);
-  const std::vector<std::string> phrases = PhrasesAt(path);
-  ASSERT_EQ(phrases.size(), 405u);
+  const TLines phrases = PhrasesAt(path);
+  ASSERT_EQ(phrases.size(), 406u);
 
   std::vector<TClock::duration> took;
   for (int i = 0; i < KCalibrationRuns; ++i) {
@@ -226,7 +214,7 @@ TEST(WriteKillStress, FileIsAlwaysTheOldOrTheNewOne) {
   const timespec times[2] = {{longAgo, 0}, {longAgo, 0}};
   for (const std::string& name : left) {
     if (name != "quorv.ini") {
-      EXPECT_EQ(::utimensat(AT_FDCWD, dir.Path(name).c_str(), times, 0), 0) << name;
+      EXPECT_EQ(::utimensat(AT_FDCWD, dir.File(name).c_str(), times, 0), 0) << name;
     }
   }
   dir.Write("quorv.ini", oldBytes);

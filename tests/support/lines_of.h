@@ -1,8 +1,11 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "text/line_buffer.h"
 #include "text/line_source.h"
 
 namespace quorv {
@@ -15,6 +18,13 @@ inline TLines LinesOf(const TLineSource& source) {
   lines.reserve(source.Count());
   for (std::size_t i = 0; i < source.Count(); ++i) lines.emplace_back(source.LineBytes(i));
   return lines;
+}
+
+// A line buffer holding `lines`, in order.
+inline TLineBuffer BufferOf(std::initializer_list<std::string_view> lines) {
+  TLineBuffer buffer;
+  for (const std::string_view line : lines) buffer.Add(line);
+  return buffer;
 }
 
 }  // namespace quorv

@@ -2,8 +2,10 @@
 
 // Workers for driving a follower from a test or a tool, without threads.
 
+#include <condition_variable>
 #include <deque>
 #include <functional>
+#include <mutex>
 #include <utility>
 
 #include "follower/worker.h"
@@ -43,6 +45,33 @@ private:
     std::function<void()> Woken;
   };
   std::deque<TQueued> FQueue;
+};
+
+// The follower's thread in a test: functions posted from other threads run when the test
+// drains the queue (a TThreadWorker's `post`).
+class TPostedQueue {
+public:
+  void Post(std::function<void()> f) {
+    const std::lock_guard lock(FMutex);
+    FQueue.push_back(std::move(f));
+    FReady.notify_all();
+  }
+  // Runs posted functions, waiting for them, until `done` holds.
+  void DrainUntil(const std::function<bool()>& done) {
+    while (!done()) {
+      std::unique_lock lock(FMutex);
+      FReady.wait(lock, [this] { return !FQueue.empty(); });
+      std::function<void()> f = std::move(FQueue.front());
+      FQueue.pop_front();
+      lock.unlock();
+      f();
+    }
+  }
+
+private:
+  std::mutex FMutex;
+  std::condition_variable FReady;
+  std::deque<std::function<void()>> FQueue;
 };
 
 }  // namespace quorv

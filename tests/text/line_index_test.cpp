@@ -138,6 +138,45 @@ TEST(LineIndexTest, ManyLinesAndLongLinesKeepTheirRanges) {
   EXPECT_EQ(LinesOf(index, text), ModelLines(text));
 }
 
+// The first line ending after an offset, by walking the ranges: what LineEndingAfter must give.
+std::size_t WalkToLineEndingAfter(const TLineIndex& index, std::uint64_t offset) {
+  std::size_t line = index.FirstLine();
+  while (line < index.Count() && index.Range(line).End <= offset) ++line;
+  return line;
+}
+
+// Offsets in lines, on their ends, in gaps and past the end: the line found is the one a walk
+// finds, across pieces, syncs, empty lines, NUL gaps and an open last line.
+TEST(LineIndexTest, LineEndingAfterAnOffset) {
+  std::mt19937 random(12);
+  std::string big;
+  for (int i = 0; i < 140000; ++i) {
+    big += std::string(random() % 500 == 0 ? random() % 5000 : random() % 40, 'x');
+    big += random() % 7 == 0 ? std::string(1 + random() % 3, '\0') : "\n";
+  }
+  for (const std::string& text :
+       {std::string(), "\n\n\n"s, "a\0\0\0b\r\n\r\nc"s, "one\ntwo"s, "\0\0x\n"s, big}) {
+    TLineIndex index;
+    for (std::size_t at = 0; at < text.size(); at += 4096) {
+      index.Continue(std::string_view(text).substr(at, 4096));
+    }
+    std::size_t line = 0;
+    const std::uint64_t most = text.size() > 1000 ? 13 : 1;  // offsets apart, at most
+    for (std::uint64_t offset = 0; offset <= text.size() + 1; offset += 1 + random() % most) {
+      while (line < index.Count() && index.Range(line).End <= offset) ++line;
+      ASSERT_EQ(index.LineEndingAfter(offset), line) << "offset " << offset;
+    }
+  }
+  // A continuation knows only its own lines.
+  TLineIndex index;
+  index.Continue("one\ntwo\nthr");
+  TLineIndex next = index.Continuation();
+  next.Continue("ee\nfour\n");
+  for (std::uint64_t offset = 0; offset < 20; ++offset) {
+    EXPECT_EQ(next.LineEndingAfter(offset), WalkToLineEndingAfter(next, offset)) << offset;
+  }
+}
+
 TEST(LineIndexTest, FollowingForDaysKeepsFewBytesALine) {
   std::string text;
   TLineIndex shown;

@@ -1,10 +1,8 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -13,13 +11,28 @@
 #include <string_view>
 #include <vector>
 
+#include "temp_dir.h"
 #include "windows/form_follow.h"
 #include "workers.h"
 
 namespace quorv {
 
+// The main window's caption before a file is chosen. The version is the project's.
+inline const QString KCaption = QStringLiteral("Quorvwatch Ver." QUORV_VERSION " - ");
+
+// Keeps the notices the window sends instead of showing them.
+class TRecordingNotifier final : public TNotifier {
+public:
+  explicit TRecordingNotifier(std::vector<TNotice>& notices) : FNotices(notices) {}
+  void Notify(const TNotice& notice) override { FNotices.push_back(notice); }
+
+private:
+  std::vector<TNotice>& FNotices;
+};
+
 // A temporary folder that plays the executable's folder (so quorv.ini lands there), a main
-// window whose boxes are recorded instead of shown, fixed screens and a fixed clock.
+// window whose boxes, notices and requests for attention are recorded instead of shown, fixed
+// screens and a fixed clock.
 class TFormFixture {
 public:
   // Called for each box after it is recorded, while it counts as open.
@@ -32,11 +45,17 @@ public:
   // Reads run on the program's own worker thread, their news posted to the event loop;
   // otherwise within the call that starts them.
   bool RealWorker = false;
+  // The notices the desktop was given and the times the window asked for attention.
+  std::vector<TNotice> Notices;
+  int AttentionAsked = 0;
+  // Where notices go; by default into Notices.
+  std::function<std::unique_ptr<TNotifier>()> MakeNotifier = [this] {
+    return std::make_unique<TRecordingNotifier>(Notices);
+  };
 
-  QString Path(const QString& name) const { return FDir.filePath(name); }
-  std::string PathBytes(const QString& name) const {
-    return QFile::encodeName(Path(name)).toStdString();
-  }
+  QString Folder() const { return QFile::decodeName(QByteArray::fromStdString(FDir.Path())); }
+  QString Path(const QString& name) const { return QFile::decodeName(PathBytes(name).c_str()); }
+  std::string PathBytes(const QString& name) const { return FDir.File(NameOf(name)); }
   QString IniPath() const { return Path(QStringLiteral("quorv.ini")); }
   // The user's own settings file, where the window writes when the fixture's folder is not
   // to be written (see Locate).
@@ -47,18 +66,17 @@ public:
     return LocateSettings(exe, PathBytes(QStringLiteral("config/quorv/quorv.ini")));
   };
 
-  static bool Write(const QString& path, const QByteArray& bytes,
-                    QIODevice::OpenMode mode = QIODevice::WriteOnly) {
-    QFile file(path);
-    return file.open(mode) && file.write(bytes) == bytes.size();
+  void Write(const QString& name, const QByteArray& bytes) const {
+    FDir.Write(NameOf(name), BytesOf(bytes));
   }
-  static bool Append(const QString& path, const QByteArray& bytes) {
-    return Write(path, bytes, QIODevice::Append);
+  void Append(const QString& name, const QByteArray& bytes) const {
+    FDir.Append(NameOf(name), BytesOf(bytes));
   }
-  static QByteArray Read(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  QByteArray Read(const QString& name) const {
+    return QByteArray::fromStdString(FDir.Read(NameOf(name)));
   }
+  void WriteIni(const QByteArray& bytes) const { Write(QStringLiteral("quorv.ini"), bytes); }
+  QByteArray ReadIni() const { return Read(QStringLiteral("quorv.ini")); }
 
   // Creates the main window (and with it the hidden watch-words window).
   TFormFollow& Create() {
@@ -73,12 +91,19 @@ public:
     seams.Screens = [this] { return Screens; };
     seams.Now = [this] { return Now; };
     if (!RealWorker) seams.MakeWorker = [] { return std::make_unique<TInlineWorker>(); };
+    seams.MakeNotifier = [this] { return MakeNotifier(); };
+    seams.AskAttention = [this](QWidget&) { ++AttentionAsked; };
     FForm = std::make_unique<TFormFollow>(std::move(seams));
     return *FForm;
   }
 
 private:
-  QTemporaryDir FDir;
+  static std::string NameOf(const QString& name) { return QFile::encodeName(name).toStdString(); }
+  static std::string_view BytesOf(const QByteArray& bytes) {
+    return {bytes.constData(), static_cast<std::size_t>(bytes.size())};
+  }
+
+  TTempDir FDir;
   std::unique_ptr<TFormFollow> FForm;
 };
 

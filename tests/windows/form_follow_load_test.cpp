@@ -1,12 +1,14 @@
 // The main window with its real worker thread: a load runs away from the window's thread, its
-// progress shows in the status bar, and its lines arrive through the window's event loop.
-#include <QStatusBar>
+// progress shows in the status line, and its lines arrive through the window's event loop.
 #include <QTest>
+#include <QTimer>
 
-#include <fstream>
+#include <algorithm>
+#include <string>
 
 #include "form_fixture.h"
 #include "windows/log_view.h"
+#include "windows/status_line.h"
 
 namespace quorv {
 
@@ -18,22 +20,24 @@ private slots:
     TFormFixture fixture;
     fixture.RealWorker = true;
     TFormFollow& form = fixture.Create();
-    const QString path = fixture.Path(QStringLiteral("big.log"));
     std::string text;
     for (int i = 0; text.size() < (std::size_t{24} << 20); ++i) {
       text += "line " + std::to_string(i) + " of a log long enough to take several reads\n";
     }
-    std::ofstream(QFile::encodeName(path).toStdString(), std::ios::binary) << text;
+    fixture.Write(QStringLiteral("big.log"), QByteArray::fromStdString(text));
+    const TStatusLine& status = *form.findChild<TStatusLine*>();
     bool progressShown = false;
-    connect(form.statusBar(), &QStatusBar::messageChanged, this, [&](const QString& message) {
-      if (message.startsWith(QStringLiteral("Loading"))) progressShown = true;
+    QTimer look;  // looks between the events that bring the load's news
+    connect(&look, &QTimer::timeout, this, [&] {
+      if (status.Texts().State.startsWith(QStringLiteral("Loading"))) progressShown = true;
     });
+    look.start(0);
 
-    form.Follower().OpenFile(QFile::encodeName(path).toStdString());
+    form.Follower().OpenFile(fixture.PathBytes(QStringLiteral("big.log")));
     QCOMPARE(form.Follower().State(), TFollowState::Loading);  // the call did not wait
     QTRY_COMPARE_WITH_TIMEOUT(form.Follower().State(), TFollowState::Following, 30000);
     QVERIFY(progressShown);
-    QVERIFY(!form.statusBar()->isVisible());
+    QCOMPARE(status.Texts().State, QStringLiteral("following"));
     const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     QCOMPARE(form.MemoContents().ShownLineCount(), lines + 1);
   }

@@ -33,8 +33,6 @@ char* toString(const TGeometry& g) {
 
 namespace {
 
-const QString KPrefix = QString::fromLatin1(KCaptionPrefix);
-
 TGeometry OuterOf(const QWidget& window) {
   const QRect r = window.frameGeometry();
   return {r.top(), r.left(), r.height(), r.width()};
@@ -69,11 +67,53 @@ QUrl UrlOf(const QString& path) { return QUrl::fromLocalFile(path); }
 class TFormFollowTest : public QObject {
   Q_OBJECT
 
+private:
+  // Follows before.log, two lines.
+  static void FollowBefore(TFormFixture& fixture, TFormFollow& form) {
+    fixture.Write(QStringLiteral("before.log"), "old 1\r\nold 2\r\n");
+    form.DropFiles({fixture.PathBytes(QStringLiteral("before.log"))});
+    QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{3});
+  }
+
+  // Follows old.log, one line, with ERROR watched; new.log and the folder "folder" are there.
+  static void FollowOldWithWatchWords(TFormFixture& fixture, TFormFollow& form) {
+    fixture.Write(QStringLiteral("old.log"), "old\n");
+    fixture.Write(QStringLiteral("new.log"), "new 1\nnew 2\n");
+    QVERIFY(QDir(fixture.Folder()).mkdir(QStringLiteral("folder")));
+    form.DropFiles({fixture.PathBytes(QStringLiteral("old.log"))});
+    TLineBuffer words;
+    words.Add("ERROR");
+    form.Follower().SetWatchWords(words);
+  }
+
+  static void CheckStillFollowingOld(const TFormFixture& fixture, TFormFollow& form) {
+    QCOMPARE(form.windowTitle(), KCaption + fixture.Path(QStringLiteral("old.log")));
+    QCOMPARE(form.Follower().FilePath(), fixture.PathBytes(QStringLiteral("old.log")));
+    QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{2});
+    QCOMPARE(form.Follower().WatchWords().Count(), std::size_t{1});
+  }
+
+  // Shows the main window from a hand-edited settings file, moves it, closes it by `close` and
+  // checks the settings file: the new place, the size as stored, every other byte kept.
+  static void CloseAndCheckStored(const std::function<void(TFormFollow&)>& close) {
+    TFormFixture fixture;
+    fixture.WriteIni("; mine\n[env]\nTop=40\nLeft=50\nHeight=300\nWidth=500\n");
+    TFormFollow& form = fixture.Create();
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.move(60, 70);
+    close(form);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(fixture.ReadIni(),
+             QByteArray("; mine\n[env]\nTop=70\nLeft=60\nHeight=300\nWidth=500\n"));
+    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
+  }
+
 private slots:
   void StartUpState() {
     TFormFixture fixture;
     TFormFollow& form = fixture.Create();
-    QCOMPARE(form.windowTitle(), KPrefix);
+    QCOMPARE(form.windowTitle(), KCaption);
     QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{1});
     QVERIFY(!form.TimerWatch().isActive());
     QCOMPARE(form.TimerWatch().interval(), 1000);
@@ -86,67 +126,73 @@ private slots:
     QCOMPARE(form.Boxes().Title(), QStringLiteral("quorv"));
   }
 
-  // File > Open through the real dialog: an existing file is followed, a name that does not
-  // exist is waited for, a cancelled dialog stops following while the view keeps its text.
-  void OpenThroughTheDialog_data() {
-    QTest::addColumn<QString>("choice");  // the name typed, or empty to cancel
-    QTest::addColumn<bool>("exists");
-    QTest::newRow("existing file without a dot") << QStringLiteral("README") << true;
-    QTest::newRow("name that does not exist yet") << QStringLiteral("later.log") << false;
-    QTest::newRow("cancelled") << QString() << false;
-  }
-  void OpenThroughTheDialog() {
-    QFETCH(QString, choice);
-    QFETCH(bool, exists);
+  // File > Open through the real dialog, with before.log followed: an existing file is
+  // followed, and no poll runs while the dialog is open.
+  void OpenAnExistingFile() {
     TFormFixture fixture;
     TFormFollow& form = fixture.Create();
-    const QString before = fixture.Path(QStringLiteral("before.log"));
-    QVERIFY(fixture.Write(before, "old 1\r\nold 2\r\n"));
-    form.DropFiles({QFile::encodeName(before).toStdString()});
-    QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{3});
-    if (exists) QVERIFY(fixture.Write(fixture.Path(choice), "a\nb\nc\n"));
-
+    FollowBefore(fixture, form);
+    fixture.Write(QStringLiteral("README"), "a\nb\nc\n");
     bool filterShown = false;
     bool timerStopped = false;
     fixture.OnDialog = [&](QFileDialog& dialog) {
       filterShown = dialog.nameFilters() == QStringList{QStringLiteral("text files (*.*)")};
       timerStopped = !form.TimerWatch().isActive();
-      return !choice.isEmpty() && ConfirmName(dialog, fixture.Path(choice));
+      return ConfirmName(dialog, fixture.Path(QStringLiteral("README")));
     };
     form.MenuOpenClick();
     QVERIFY(filterShown);
-    QVERIFY(timerStopped);  // no poll while the dialog is open
-
-    if (choice.isEmpty()) {
-      QCOMPARE(form.Follower().State(), TFollowState::Stopped);
-      QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{3});
-      QVERIFY(fixture.Append(before, "old 3\r\n"));
-      form.TimerWatchTimer();  // a stray tick after cancel changes nothing
-      QVERIFY(!form.TimerWatch().isActive());
-      return;
-    }
-    QCOMPARE(form.windowTitle(), KPrefix + fixture.Path(choice));
+    QVERIFY(timerStopped);
+    QCOMPARE(form.windowTitle(), KCaption + fixture.Path(QStringLiteral("README")));
     QVERIFY(form.TimerWatch().isActive());
-    if (!exists) {
-      QCOMPARE(form.Follower().State(), TFollowState::Pending);
-      QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{3});  // earlier text stays
-      QVERIFY(fixture.Write(fixture.Path(choice), "a\nb\nc\n"));
-      form.TimerWatchTimer();
-    }
     QCOMPARE(form.Follower().State(), TFollowState::Following);
     QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{4});
     QCOMPARE(form.MemoContents().CaretPosition().Line, std::size_t{3});
     QCOMPARE(fixture.Boxes.size(), std::size_t{0});
   }
 
+  // A name that does not exist yet is shown and waited for; the earlier text stays meanwhile.
+  void OpenANameThatDoesNotExistYet() {
+    TFormFixture fixture;
+    TFormFollow& form = fixture.Create();
+    FollowBefore(fixture, form);
+    fixture.OnDialog = [&](QFileDialog& dialog) {
+      return ConfirmName(dialog, fixture.Path(QStringLiteral("later.log")));
+    };
+    form.MenuOpenClick();
+    QCOMPARE(form.windowTitle(), KCaption + fixture.Path(QStringLiteral("later.log")));
+    QVERIFY(form.TimerWatch().isActive());
+    QCOMPARE(form.Follower().State(), TFollowState::Pending);
+    QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{3});
+    fixture.Write(QStringLiteral("later.log"), "a\nb\nc\n");
+    form.TimerWatchTimer();
+    QCOMPARE(form.Follower().State(), TFollowState::Following);
+    QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{4});
+    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
+  }
+
+  // A cancelled dialog stops following; the view keeps its text.
+  void CancelledOpenStopsFollowing() {
+    TFormFixture fixture;
+    TFormFollow& form = fixture.Create();
+    FollowBefore(fixture, form);
+    form.MenuOpenClick();
+    QCOMPARE(form.Follower().State(), TFollowState::Stopped);
+    QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{3});
+    fixture.Append(QStringLiteral("before.log"), "old 3\r\n");
+    form.TimerWatchTimer();  // a stray tick after cancel does not start the timer again
+    QVERIFY(!form.TimerWatch().isActive());
+    QCOMPARE(form.windowTitle(), KCaption + fixture.Path(QStringLiteral("before.log")));
+  }
+
   // The dialog lists every file, names without a dot included, under its one filter.
   void OpenDialogListsEveryFile() {
     TFormFixture fixture;
-    QVERIFY(fixture.Write(fixture.Path(QStringLiteral("README")), "x"));
-    QVERIFY(fixture.Write(fixture.Path(QStringLiteral("app.log")), "x"));
+    fixture.Write(QStringLiteral("README"), "x");
+    fixture.Write(QStringLiteral("app.log"), "x");
     QFileDialog dialog;
     SetUpOpenDialog(dialog);
-    dialog.setDirectory(fixture.Path(QString()));
+    dialog.setDirectory(fixture.Folder());
     dialog.show();
     auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
     QVERIFY(list != nullptr);
@@ -161,63 +207,55 @@ private slots:
     QTRY_COMPARE(names(), (QStringList{QStringLiteral("README"), QStringLiteral("app.log")}));
   }
 
-  // One local file or folder is followed; two or more are refused with a message and change
-  // nothing; what is not a local file is not accepted at all.
-  void Drops_data() {
-    QTest::addColumn<QStringList>("names");  // in the fixture folder; "http:" marks a web link
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("caption");  // file name shown after the prefix; "-": unchanged
-    QTest::addColumn<int>("boxes");
-    QTest::newRow("one file") << QStringList{QStringLiteral("new.log")} << true
-                              << QStringLiteral("new.log") << 0;
-    QTest::newRow("a folder") << QStringList{QStringLiteral("folder")} << true
-                              << QStringLiteral("folder") << 0;
-    QTest::newRow("two files") << QStringList{QStringLiteral("new.log"), QStringLiteral("old.log")}
-                               << true << QStringLiteral("-") << 1;
-    QTest::newRow("web link") << QStringList{QStringLiteral("http:")} << false
-                              << QStringLiteral("-") << 0;
-    QTest::newRow("file and web link")
-        << QStringList{QStringLiteral("new.log"), QStringLiteral("http:")} << false
-        << QStringLiteral("-") << 0;
+  // One local file or folder is followed; the watch list stays.
+  void DropOneEntry_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a file") << QStringLiteral("new.log");
+    QTest::newRow("a folder") << QStringLiteral("folder");
   }
-  void Drops() {
-    QFETCH(QStringList, names);
-    QFETCH(bool, accepted);
-    QFETCH(QString, caption);
-    QFETCH(int, boxes);
+  void DropOneEntry() {
+    QFETCH(QString, name);
     TFormFixture fixture;
     TFormFollow& form = fixture.Create();
-    QVERIFY(fixture.Write(fixture.Path(QStringLiteral("old.log")), "old\n"));
-    QVERIFY(fixture.Write(fixture.Path(QStringLiteral("new.log")), "new 1\nnew 2\n"));
-    QVERIFY(QDir(fixture.Path(QString())).mkdir(QStringLiteral("folder")));
-    form.DropFiles({fixture.PathBytes(QStringLiteral("old.log"))});
-    TLineBuffer words;
-    words.Add("ERROR");
-    form.Follower().SetWatchWords(words);
-    const QString oldCaption = form.windowTitle();
+    FollowOldWithWatchWords(fixture, form);
+    QVERIFY(DragAndDrop(form, {UrlOf(fixture.Path(name))}));
+    QCOMPARE(form.windowTitle(), KCaption + fixture.Path(name));
+    QCOMPARE(form.Follower().FilePath(), fixture.PathBytes(name));
+    QVERIFY(form.TimerWatch().isActive());
+    QCOMPARE(form.Follower().WatchWords().Count(), std::size_t{1});
+    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
+  }
 
-    QList<QUrl> urls;
-    for (const QString& name : names) {
-      urls << (name == QStringLiteral("http:") ? QUrl(QStringLiteral("http://example.org/x.log"))
-                                               : UrlOf(fixture.Path(name)));
-    }
-    QCOMPARE(DragAndDrop(form, urls), accepted);
+  // Two files dropped at once are refused with a message and change nothing.
+  void DropTwoFilesIsRefused() {
+    TFormFixture fixture;
+    TFormFollow& form = fixture.Create();
+    FollowOldWithWatchWords(fixture, form);
+    QVERIFY(DragAndDrop(form, {UrlOf(fixture.Path(QStringLiteral("new.log"))),
+                               UrlOf(fixture.Path(QStringLiteral("old.log")))}));
+    QCOMPARE(fixture.Boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.Boxes.front().Text, QStringLiteral("I permit only one file dropped."));
+    QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Message);
+    QCOMPARE(fixture.Boxes.front().Title, QStringLiteral("quorv"));
+    CheckStillFollowingOld(fixture, form);
+  }
 
-    QCOMPARE(static_cast<int>(fixture.Boxes.size()), boxes);
-    if (boxes > 0) {
-      QCOMPARE(fixture.Boxes.front().Text, QStringLiteral("I permit only one file dropped."));
-      QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Message);
-      QCOMPARE(fixture.Boxes.front().Title, QStringLiteral("quorv"));
-    }
-    if (caption == QStringLiteral("-")) {
-      QCOMPARE(form.windowTitle(), oldCaption);
-      QCOMPARE(form.Follower().FilePath(), fixture.PathBytes(QStringLiteral("old.log")));
-      QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{2});
-    } else {
-      QCOMPARE(form.windowTitle(), KPrefix + fixture.Path(caption));
-      QVERIFY(form.TimerWatch().isActive());
-    }
-    QCOMPARE(form.Follower().WatchWords().Count(), std::size_t{1});  // drops keep the watch list
+  // What is not a local file is not accepted at all.
+  void DropOfAWebLinkIsNotAccepted_data() {
+    QTest::addColumn<QList<QUrl>>("urls");
+    const QUrl link(QStringLiteral("http://example.org/x.log"));
+    QTest::newRow("web link") << QList<QUrl>{link};
+    QTest::newRow("file and web link")
+        << QList<QUrl>{QUrl::fromLocalFile(QStringLiteral("/a")), link};
+  }
+  void DropOfAWebLinkIsNotAccepted() {
+    QFETCH(QList<QUrl>, urls);
+    TFormFixture fixture;
+    TFormFollow& form = fixture.Create();
+    FollowOldWithWatchWords(fixture, form);
+    QVERIFY(!DragAndDrop(form, urls));
+    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
+    CheckStillFollowingOld(fixture, form);
   }
 
   // The road of one appended line: the poll reads it, the alert comes up with the time in its
@@ -227,18 +265,17 @@ private slots:
     TFormFollow& form = fixture.Create();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QString log = fixture.Path(QStringLiteral("app.log"));
-    QVERIFY(fixture.Write(log, "start\r\n"));
-    QVERIFY(fixture.Write(fixture.IniPath(), "[watching words]\r\nERROR\r\n"));
+    fixture.Write(QStringLiteral("app.log"), "start\r\n");
+    fixture.WriteIni("[watching words]\r\nERROR\r\n");
     form.MenuWatchStringsClick();
     TWatchWordsForm& alert = form.WatchWordsForm();
     alert.MenuLoadIniClick();
     alert.ButtonSetClick();
     QVERIFY(!alert.isVisible());
     alert.move(300, 200);
-    form.DropFiles({QFile::encodeName(log).toStdString()});
+    form.DropFiles({fixture.PathBytes(QStringLiteral("app.log"))});
 
-    QVERIFY(fixture.Append(log, "12:00 ERROR disk full\r\n"));
+    fixture.Append(QStringLiteral("app.log"), "12:00 ERROR disk full\r\n");
     form.TimerWatchTimer();
 
     QVERIFY(alert.isVisible());
@@ -278,76 +315,59 @@ private slots:
     QCOMPARE(alert.Information(), AlertTimeText(fixture.Now, QLocale()));
   }
 
-  // The stored geometry with its defaults and screen checks; a value that does not convert is
-  // reported, and the caption and drops still work.
+  // The stored geometry with its defaults and screen checks.
   void GeometryAtStart_data() {
-    QTest::addColumn<QByteArray>("ini");  // empty: no settings file
+    QTest::addColumn<QByteArray>("ini");
     QTest::addColumn<TGeometry>("outer");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("no settings file") << QByteArray() << TGeometry{0, 0, 173, 429} << QString();
+    QTest::newRow("empty settings file") << QByteArray() << TGeometry{0, 0, 173, 429};
     QTest::newRow("stored values")
         << QByteArray("[env]\nTop=40\nLeft=-300\nHeight=300\nWidth=500\n")
-        << TGeometry{40, -300, 300, 500} << QString();
+        << TGeometry{40, -300, 300, 500};
     QTest::newRow("left edge off the right of the screen")
         << QByteArray("[env]\nTop=900\nLeft=1271\nHeight=300\nWidth=500\n")
-        << TGeometry{10, 10, 300, 500} << QString();
-    QTest::newRow("bad value") << QByteArray("[env]\nTop=40\nLeft=abc\nHeight=300\nWidth=500\n")
-                               << TGeometry{40, 688, 174, 479}
-                               << QStringLiteral("'abc' は整数ではありません.");
+        << TGeometry{10, 10, 300, 500};
   }
   void GeometryAtStart() {
     QFETCH(QByteArray, ini);
     QFETCH(TGeometry, outer);
-    QFETCH(QString, error);
     TFormFixture fixture;
-    if (!ini.isEmpty()) QVERIFY(fixture.Write(fixture.IniPath(), ini));
+    fixture.WriteIni(ini);
     TFormFollow& form = fixture.Create();
     QCOMPARE(OuterOf(form), outer);
-    QCOMPARE(form.windowTitle(), KPrefix);
+    QCOMPARE(form.windowTitle(), KCaption);
+    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
+  }
+
+  // A value that does not convert is reported; the values after it keep their design values,
+  // and the caption and drops still work.
+  void BadGeometryValueIsReported() {
+    TFormFixture fixture;
+    fixture.WriteIni("[env]\nTop=40\nLeft=abc\nHeight=300\nWidth=500\n");
+    TFormFollow& form = fixture.Create();
+    QCOMPARE(OuterOf(form), (TGeometry{40, 688, 174, 479}));
+    QCOMPARE(form.windowTitle(), KCaption);
     QVERIFY(form.acceptDrops());
-    if (error.isEmpty()) {
-      QCOMPARE(fixture.Boxes.size(), std::size_t{0});
-    } else {
-      QCOMPARE(fixture.Boxes.size(), std::size_t{1});
-      QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Error);
-      QCOMPARE(fixture.Boxes.front().Text, error);
-    }
+    QCOMPARE(fixture.Boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Error);
+    QCOMPARE(fixture.Boxes.front().Text, QStringLiteral("'abc' は整数ではありません."));
   }
 
   // Closing writes the outer rectangle, for a minimized window its last normal one (a maximized
   // window is checked under a window manager: the offscreen platform does not maximize).
   // File > Exit closes like the close box.
-  void CloseWritesTheGeometry_data() {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("normal") << QStringLiteral("normal");
-    QTest::newRow("minimized") << QStringLiteral("minimized");
-    QTest::newRow("File > Exit") << QStringLiteral("exit");
-  }
   void CloseWritesTheGeometry() {
-    QFETCH(QString, how);
-    TFormFixture fixture;
-    QVERIFY(fixture.Write(fixture.IniPath(),
-                          "; mine\n[env]\nTop=40\nLeft=50\nHeight=300\nWidth=500\n"));
-    TFormFollow& form = fixture.Create();
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const TGeometry expected{40, 50, 300, 500};
-    if (how == QStringLiteral("minimized")) {
+    CloseAndCheckStored([](TFormFollow& form) { QVERIFY(form.close()); });
+  }
+  void CloseWhileMinimizedWritesTheNormalGeometry() {
+    CloseAndCheckStored([](TFormFollow& form) {
       form.showMinimized();
       QTRY_VERIFY(form.isMinimized());
-    }
-    if (how == QStringLiteral("exit")) {
-      form.findChild<QAction*>(QStringLiteral("Exit1"))->trigger();
-    } else {
       QVERIFY(form.close());
-    }
-    QVERIFY(!form.isVisible());
-    QCOMPARE(fixture.Read(fixture.IniPath()),
-             QByteArray("; mine\n[env]\nTop=") + QByteArray::number(expected.Top) +
-                 "\nLeft=" + QByteArray::number(expected.Left) +
-                 "\nHeight=" + QByteArray::number(expected.Height) +
-                 "\nWidth=" + QByteArray::number(expected.Width) + "\n");
-    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
+    });
+  }
+  void ExitWritesTheGeometry() {
+    CloseAndCheckStored(
+        [](TFormFollow& form) { form.findChild<QAction*>(QStringLiteral("Exit1"))->trigger(); });
   }
 
   // A settings file that cannot be written is reported, and the window closes all the same.
@@ -355,8 +375,8 @@ private slots:
     TFormFixture fixture;
     // Not beside the executable, where a folder holds the name, nor in the user's folder,
     // where a file stands in the way.
-    QVERIFY(QDir(fixture.Path(QString())).mkdir(QStringLiteral("quorv.ini")));
-    QVERIFY(fixture.Write(fixture.Path(QStringLiteral("config")), "not a folder"));
+    QVERIFY(QDir(fixture.Folder()).mkdir(QStringLiteral("quorv.ini")));
+    fixture.Write(QStringLiteral("config"), "not a folder");
     TFormFollow& form = fixture.Create();
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -375,7 +395,7 @@ private slots:
     TFormFixture fixture;
     const QByteArray shared =
         "; site default\n[env]\nTop=40\nLeft=50\nHeight=300\nWidth=500\n[watching words]\nERROR\n";
-    QVERIFY(fixture.Write(fixture.IniPath(), shared));
+    fixture.WriteIni(shared);
     fixture.Locate = [&fixture](std::string_view) {
       return TSettingsLocation{fixture.PathBytes(QStringLiteral("config/quorv/quorv.ini")),
                                fixture.PathBytes(QStringLiteral("quorv.ini"))};
@@ -390,10 +410,10 @@ private slots:
     form.resize(form.width() + 100, form.height());
     QVERIFY(form.close());
     QCOMPARE(fixture.Boxes.size(), std::size_t{0});
-    QCOMPARE(fixture.Read(fixture.UserIniPath()),
+    QCOMPARE(fixture.Read(QStringLiteral("config/quorv/quorv.ini")),
              QByteArray("; site default\n[env]\nTop=40\nLeft=50\nHeight=300\nWidth=600\n"
                         "[watching words]\nERROR\n"));
-    QCOMPARE(fixture.Read(fixture.IniPath()), shared);
+    QCOMPARE(fixture.ReadIni(), shared);
     struct stat folder {};
     QCOMPARE(::stat(QFile::encodeName(fixture.Path(QStringLiteral("config"))).constData(), &folder),
              0);
@@ -405,11 +425,11 @@ private slots:
   void PollWaitsWhileABoxIsOpen() {
     TFormFixture fixture;
     TFormFollow& form = fixture.Create();
-    const QString path = fixture.Path(QStringLiteral("pipe"));
-    form.DropFiles({QFile::encodeName(path).toStdString()});
+    const std::string path = fixture.PathBytes(QStringLiteral("pipe"));
+    form.DropFiles({path});
     QCOMPARE(form.Follower().State(), TFollowState::Pending);
     // A FIFO exists but cannot be read as a file: each load of it fails with the message.
-    QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
     int nestedPolls = 0;
     fixture.OnBox = [&](const TBox&) {
       ++nestedPolls;

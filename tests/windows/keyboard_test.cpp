@@ -48,8 +48,10 @@ private slots:
   void MenusHaveMnemonics() {
     TFormFixture fixture;
     TFormFollow& main = fixture.Create();
-    QCOMPARE(MenuOutline(main), (QStringList{"File", "File/Open", "File/Exit", "Option",
-                                             "Option/watching Words List"}));
+    QCOMPARE(MenuOutline(main),
+             (QStringList{"File", "File/Open", "File/Exit", "Option", "Option/watching Words List",
+                          "Search", QString::fromUtf8("Search/Find…"), "Search/Find Next",
+                          "Search/Find Previous"}));
     QCOMPARE(MenuOutline(main.WatchWordsForm()),
              (QStringList{"File", "File/Load", "File/Save", "help",
                           QString::fromUtf8("help/変更する場合はquorv.iniを編集してください")}));

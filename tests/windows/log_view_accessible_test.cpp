@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "counting_source.h"
 #include "form_fixture.h"
 #include "text/line_buffer.h"
 #include "windows/accessible_interfaces.h"
@@ -39,7 +40,7 @@ class TLogViewAccessibleTest : public QObject {
 
 private:
   // A shown, focused view of `lines` with a few lines in sight, scrolled to its end.
-  static void Prepare(TLogView& view, std::shared_ptr<TLineBuffer> lines) {
+  static void Prepare(TLogView& view, std::shared_ptr<const TLineSource> lines) {
     view.setAccessibleName(QStringLiteral("log"));
     view.SetLines(std::move(lines));
     view.resize(300, 150);
@@ -76,15 +77,16 @@ private slots:
   void ExposesTheVisibleLinesAndTheCaretsLine() {
     constexpr int KLines = 200000;
     TLogView view;
-    Prepare(view, NumberedLines(KLines));
+    const auto source = std::make_shared<TCountingSource>(NumberedLines(KLines));
+    Prepare(view, source);
     QAccessibleTextInterface& text = *InterfaceOf(view).textInterface();
-    const std::size_t readBefore = view.LinesRead();
+    const std::uint64_t readBefore = source->Read();
     const QString exposed = text.text(0, text.characterCount());
     const auto rows = static_cast<int>(view.VisibleLineCount());
     QCOMPARE(exposed.count(u'\n'), rows - 1);
     QVERIFY(exposed.endsWith(QStringLiteral("line 199999\n")));
     QCOMPARE(text.cursorPosition(), text.characterCount());
-    QVERIFY(view.LinesRead() - readBefore < 4 * static_cast<std::size_t>(rows));
+    QVERIFY(source->Read() - readBefore < 64 * static_cast<std::uint64_t>(rows));
 
     QTest::keyClick(&view, Qt::Key_Up);
     QTest::keyClick(&view, Qt::Key_End);

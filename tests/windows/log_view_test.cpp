@@ -1,23 +1,25 @@
 #include "windows/log_view.h"
 
-#include "text/line_buffer.h"
-
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
 #include <memory>
 #include <string>
 
+#include "counting_source.h"
+#include "text/line_buffer.h"
+
 Q_DECLARE_METATYPE(quorv::TTextPosition)
 
 namespace quorv {
 
 char* toString(const TTextPosition& p) {
-  return QTest::toString(QStringLiteral("(%1, %2)").arg(p.Line).arg(p.Column));
+  return QTest::toString(QStringLiteral("(%1, %2)").arg(p.Line).arg(p.Byte));
 }
 
 namespace {
@@ -32,6 +34,14 @@ std::shared_ptr<TLineBuffer> NumberedLines(int count) {
   QByteArray bytes;
   for (int i = 0; i < count; ++i) bytes += "line " + QByteArray::number(i) + "\n";
   return BufferOf(bytes);
+}
+
+// Appends `bytes` as one poll does: the source grows, then the view hears of it and is asked
+// to follow.
+void Poll(TLogView& view, TLineBuffer& buffer, std::string_view bytes) {
+  const TLineBuffer::TContinued changed = buffer.Continue(bytes);
+  view.LinesChanged(changed.FirstChanged);
+  view.ScrollToEnd();
 }
 
 class TLogViewTest : public QObject {
@@ -51,11 +61,12 @@ private:
     return static_cast<int>(std::ceil(QFontMetricsF(view.font()).lineSpacing()));
   }
 
-  // The viewport point of (line, column) for ASCII text in the view's fixed-pitch font.
+  // The viewport point of (line, byte) for ASCII text in the view's fixed-pitch font.
   static QPoint PointOf(const TLogView& view, TTextPosition p) {
     const qreal cell = QFontMetricsF(view.font()).horizontalAdvance(u'x');
+    const qreal left = view.horizontalScrollBar()->value();
     const std::size_t row = p.Line - view.FirstVisibleLine();
-    return QPoint(3 + static_cast<int>(std::lround(static_cast<qreal>(p.Column) * cell)),
+    return QPoint(3 + static_cast<int>(std::lround((static_cast<qreal>(p.Byte) - left) * cell)),
                   static_cast<int>(row) * LineHeight(view) + LineHeight(view) / 2);
   }
 
@@ -75,6 +86,8 @@ private slots:
     QTest::newRow("partial last line extended")
         << QByteArray("first\nhal") << QByteArray("f done\nnext")
         << QStringLiteral("first\nhalf done\nnext\n");
+    QTest::newRow("half-written UTF-8 character held back")
+        << QByteArray("x\n\xe3\x81\x82 \xe3\x81") << QByteArray() << QStringLiteral("x\nあ \n");
     QTest::newRow("UTF-8 character completed by the next read")
         << QByteArray("x\n\xe3\x81") << QByteArray("\x82\n") << QStringLiteral("x\nあ\n");
     QTest::newRow("CR LF split between reads")
@@ -101,9 +114,8 @@ private slots:
     view.ScrollToEnd();
     view.grab();
     if (!appended.isEmpty()) {
-      const TLineBuffer::TContinued changed = buffer->Continue(
-          std::string_view(appended.constData(), static_cast<std::size_t>(appended.size())));
-      view.LinesChanged(changed.FirstChanged);
+      Poll(view, *buffer,
+           std::string_view(appended.constData(), static_cast<std::size_t>(appended.size())));
     }
     view.SelectAll();
     QCOMPARE(view.SelectedText(), text);
@@ -113,26 +125,115 @@ private slots:
     QCOMPARE(view.ShownLineCount(), buffer->Count() + 1);
   }
 
-  void ScrollToEndPutsCaretAtTheEnd() {
+  // The end of an unfinished line that is a character cut short neither shows nor takes the
+  // caret until the rest of the character arrives.
+  void HoldsBackACutCharacter() {
     TLogView view;
     Prepare(view);
-    const std::shared_ptr<TLineBuffer> buffer = NumberedLines(1000);
+    const std::shared_ptr<TLineBuffer> buffer = BufferOf("ok \xe6\x97");
     view.SetLines(buffer);
-    view.SelectAll();
-    view.ScrollToEnd();
-    QCOMPARE(view.CaretPosition(), (TTextPosition{1000, 0}));
-    QVERIFY(!view.HasSelection());
-    QVERIFY(view.FirstVisibleLine() > 0);
-    QVERIFY(view.FirstVisibleLine() + view.VisibleLineCount() > 1000);
+    QCOMPARE(view.LineText(0), QStringLiteral("ok "));
+    QCOMPARE(view.ShownBytes(0), std::uint64_t{3});
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_End);
+    QCOMPARE(view.CaretPosition(), (TTextPosition{0, 3}));
+    view.grab();
+    Poll(view, *buffer, "\xa5");
+    QCOMPARE(view.LineText(0), QStringLiteral("ok 日"));
+    QTest::keyClick(&view, Qt::Key_Up);
+    QTest::keyClick(&view, Qt::Key_End);
+    QCOMPARE(view.CaretPosition(), (TTextPosition{0, 6}));
+    QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(view.SelectedText(), QStringLiteral("日"));
+  }
 
-    // Growth while the caret sits at the end, then the follower's ScrollToEnd.
-    buffer->Continue("more\nand more\n");
-    view.LinesChanged(1000);
-    view.ScrollToEnd();
-    QCOMPARE(view.CaretPosition(), (TTextPosition{1002, 0}));
-    QVERIFY(view.FirstVisibleLine() + view.VisibleLineCount() > 1002);
-    QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
-    QCOMPARE(view.SelectedText(), QStringLiteral("and more\n"));
+  // New lines bring the view and the caret to the end only while the view is at the end with
+  // nothing selected; otherwise the view, caret and selection stay and the new lines are
+  // counted.
+  void FollowsOnlyAtTheEnd_data() {
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("following");
+    QTest::newRow("at the end") << QStringLiteral("none") << true;
+    QTest::newRow("scrolled up") << QStringLiteral("scroll up") << false;
+    QTest::newRow("selection held") << QStringLiteral("select") << false;
+    QTest::newRow("selection held at the end")
+        << QStringLiteral("select, scroll to the end") << false;
+    QTest::newRow("Ctrl+End pressed") << QStringLiteral("scroll up, Ctrl+End") << true;
+    QTest::newRow("scrolled back to the bottom")
+        << QStringLiteral("scroll up, scroll down") << true;
+    QTest::newRow("a click at the end") << QStringLiteral("select, click") << true;
+    QTest::newRow("reload while paused") << QStringLiteral("scroll up, reload") << true;
+  }
+
+  void FollowsOnlyAtTheEnd() {
+    QFETCH(QString, action);
+    QFETCH(bool, following);
+    TLogView view;
+    Prepare(view);
+    std::shared_ptr<TLineBuffer> buffer = NumberedLines(100);
+    view.SetLines(buffer);
+    QVERIFY(view.Following());
+    QSignalSpy changes(&view, &TLogView::FollowingChanged);
+    QScrollBar* vertical = view.verticalScrollBar();
+    for (const QString& step : action.split(QStringLiteral(", "))) {
+      if (step == QStringLiteral("scroll up")) {
+        vertical->setValue(10);
+      } else if (step == QStringLiteral("scroll down") ||
+                 step == QStringLiteral("scroll to the end")) {
+        vertical->setValue(vertical->maximum());
+      } else if (step == QStringLiteral("select")) {
+        QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+        QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+        vertical->setValue(50);
+      } else if (step == QStringLiteral("Ctrl+End")) {
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+      } else if (step == QStringLiteral("click")) {
+        vertical->setValue(vertical->maximum());
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, PointOf(view, {99, 2}));
+      } else if (step == QStringLiteral("reload")) {
+        buffer = NumberedLines(200);
+        view.SetLines(buffer);
+      }
+    }
+    const TTextPosition caret = view.CaretPosition();
+    const TTextPosition anchor = view.AnchorPosition();
+    const std::size_t first = view.FirstVisibleLine();
+    const QString selected = view.SelectedText();
+    const int range = vertical->maximum();
+
+    for (int i = 0; i < 3; ++i) Poll(view, *buffer, "new line\n");
+
+    QCOMPARE(vertical->maximum(), range + 3);
+
+    QCOMPARE(view.Following(), following);
+    QVERIFY(!changes.isEmpty() || following);
+    if (!changes.isEmpty()) {
+      QCOMPARE(changes.last().at(0).toBool(), following);
+      QCOMPARE(changes.last().at(1).toULongLong(), following ? 0ULL : 3ULL);
+    }
+    if (following) {
+      QCOMPARE(view.CaretPosition(), (TTextPosition{buffer->Count(), 0}));
+      QVERIFY(!view.HasSelection());
+      QVERIFY(view.FirstVisibleLine() + view.VisibleLineCount() >= view.ShownLineCount());
+      QCOMPARE(view.NewLinesBelow(), std::size_t{0});
+    } else {
+      QCOMPARE(view.CaretPosition(), caret);
+      QCOMPARE(view.AnchorPosition(), anchor);
+      QCOMPARE(view.FirstVisibleLine(), first);
+      QCOMPARE(view.SelectedText(), selected);
+      QCOMPARE(view.NewLinesBelow(), std::size_t{3});
+      if (view.HasSelection()) {
+        QGuiApplication::clipboard()->clear();
+        view.CopySelection();
+        QCOMPARE(QGuiApplication::clipboard()->text(), selected);
+      }
+      // Back at the bottom, the view follows again.
+      QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+      QVERIFY(view.Following());
+      QCOMPARE(view.NewLinesBelow(), std::size_t{0});
+      Poll(view, *buffer, "one more\n");
+      QCOMPARE(view.CaretPosition(), (TTextPosition{buffer->Count(), 0}));
+    }
   }
 
   void SelectsWithKeys_data() {
@@ -152,23 +253,31 @@ private slots:
     QTest::newRow("Down past a short line keeps the column")
         << QList<int>{Qt::Key_End, 0, Qt::Key_Down, 0, Qt::Key_Down, 0} << TTextPosition{2, 7}
         << QString();
+    QTest::newRow("Down keeps the place on the grid across wide characters")
+        << QList<int>{Qt::Key_Down,  0, Qt::Key_Down,  0, Qt::Key_Down, 0,
+                      Qt::Key_Right, 0, Qt::Key_Right, 0, Qt::Key_Up,   shift}
+        << TTextPosition{2, 4} << QStringLiteral("a x\n日本");
     QTest::newRow("Left from a line start") << QList<int>{Qt::Key_Down, 0, Qt::Key_Left, shift}
                                             << TTextPosition{0, 10} << QStringLiteral("\n");
+    QTest::newRow("Left over a wide character")
+        << QList<int>{Qt::Key_Down, 0, Qt::Key_Down, 0,    Qt::Key_Down, 0,
+                      Qt::Key_End,  0, Qt::Key_Left, shift}
+        << TTextPosition{3, 3} << QStringLiteral("本");
     QTest::newRow("Shift+End") << QList<int>{Qt::Key_Right, 0, Qt::Key_End, shift}
                                << TTextPosition{0, 10} << QStringLiteral("lpha beta");
     QTest::newRow("Ctrl+Shift+End selects to the very end")
-        << QList<int>{Qt::Key_Down, 0, Qt::Key_End, shift | ctrl} << TTextPosition{4, 0}
-        << QStringLiteral("gamma\ndelta x\n\n");
+        << QList<int>{Qt::Key_Down, 0, Qt::Key_End, shift | ctrl} << TTextPosition{5, 0}
+        << QStringLiteral("gamma\ndelta x\n日本\n\n");
     QTest::newRow("Ctrl+Shift+Right selects a word")
         << QList<int>{Qt::Key_Right, shift | ctrl} << TTextPosition{0, 6}
         << QStringLiteral("alpha ");
-    QTest::newRow("Ctrl+A") << QList<int>{Qt::Key_A, ctrl} << TTextPosition{4, 0}
-                            << QStringLiteral("alpha beta\ngamma\ndelta x\n\n");
+    QTest::newRow("Ctrl+A") << QList<int>{Qt::Key_A, ctrl} << TTextPosition{5, 0}
+                            << QStringLiteral("alpha beta\ngamma\ndelta x\n日本\n\n");
     QTest::newRow("a plain move drops the selection")
         << QList<int>{Qt::Key_A, ctrl, Qt::Key_Home, ctrl} << TTextPosition{0, 0} << QString();
     QTest::newRow("PgDn goes a page down, clamped")
-        << QList<int>{Qt::Key_PageDown, shift} << TTextPosition{4, 0}
-        << QStringLiteral("alpha beta\ngamma\ndelta x\n\n");
+        << QList<int>{Qt::Key_PageDown, shift} << TTextPosition{5, 0}
+        << QStringLiteral("alpha beta\ngamma\ndelta x\n日本\n\n");
   }
 
   void SelectsWithKeys() {
@@ -177,7 +286,8 @@ private slots:
     QFETCH(QString, selected);
     TLogView view;
     Prepare(view);
-    view.SetLines(BufferOf("alpha beta\ngamma\ndelta x\n\n"));
+    view.SetLines(BufferOf("alpha beta\ngamma\ndelta x\n日本\n\n"));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
     for (qsizetype i = 0; i + 1 < keys.size(); i += 2) {
       QTest::keyClick(&view, static_cast<Qt::Key>(keys[i]), Qt::KeyboardModifiers(keys[i + 1]));
     }
@@ -189,6 +299,7 @@ private slots:
     TLogView view;
     Prepare(view);
     view.SetLines(NumberedLines(500));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
     const std::size_t page = view.VisibleLineCount();
     QTest::keyClick(&view, Qt::Key_PageDown);
     QCOMPARE(view.CaretPosition().Line, page);
@@ -227,11 +338,12 @@ private slots:
     QCOMPARE(view.CaretPosition(), (TTextPosition{3, 0}));
   }
 
-  // A line too long to draw whole is still selected and copied whole.
+  // A very long line is drawn, selected and copied whole.
   void SelectsAllOfAVeryLongLine() {
     TLogView view;
     Prepare(view);
     view.SetLines(BufferOf(QByteArray(200000, 'w') + "\nnext"));
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClick(&view, Qt::Key_End);
     QCOMPARE(view.CaretPosition(), (TTextPosition{0, 200000}));
     QVERIFY(view.horizontalScrollBar()->value() > 0);
@@ -242,58 +354,161 @@ private slots:
     view.grab();
   }
 
-  // Updates read the lines that changed and the lines in sight, never the whole buffer.
+  // Updates read the lines that changed and the lines in sight, never the whole source.
   void UpdatesCostTheChange() {
     TLogView view;
     Prepare(view);
     const std::shared_ptr<TLineBuffer> buffer = NumberedLines(100000);
     buffer->Continue("open");
-    const std::size_t bound = 4 * (view.VisibleLineCount() + 2);
+    const auto source = std::make_shared<TCountingSource>(buffer);
+    const std::uint64_t bound = 64 * (view.VisibleLineCount() + 2);
 
-    std::size_t before = view.LinesRead();
-    view.SetLines(buffer);
-    view.ScrollToEnd();
+    view.SetLines(source);
     view.grab();
-    QVERIFY2(view.LinesRead() - before <= bound,
-             qPrintable(QString::number(view.LinesRead() - before)));
+    QVERIFY2(source->Read() <= bound, qPrintable(QString::number(source->Read())));
 
-    before = view.LinesRead();
+    const std::uint64_t before = source->Read();
     const TLineBuffer::TContinued changed =
         buffer->Continue(" line done\nand ten more\n1\n2\n3\n4\n5\n6\n7\n8\n9\n");
     view.LinesChanged(changed.FirstChanged);
     view.ScrollToEnd();
     view.grab();
-    QVERIFY2(view.LinesRead() - before <= bound + 11,
-             qPrintable(QString::number(view.LinesRead() - before)));
+    QVERIFY2(source->Read() - before <= bound, qPrintable(QString::number(source->Read())));
     QCOMPARE(view.ShownLineCount(), std::size_t{100012});
   }
 
-  // The horizontal range grows with appended long lines at once and with long lines once
-  // they are painted.
+  // The horizontal range, in cells, covers the source's longest line from the start, widens
+  // when a line shown takes more cells than bytes (tabs), and grows with appended long lines.
   void HorizontalRangeFollowsTheWidestLine() {
     TLogView view;
     Prepare(view);
     const std::shared_ptr<TLineBuffer> buffer =
-        BufferOf(QByteArray(3000, 'a') + "\n" + NumberedLines(300)->Join().c_str());
+        BufferOf(QByteArray(3000, 'a') + "\n" + QByteArray(500, '\t') + "x\n" +
+                 NumberedLines(300)->Join().c_str());
     view.SetLines(buffer);
-    view.ScrollToEnd();
     view.grab();
-    QCOMPARE(view.horizontalScrollBar()->maximum(), 0);
+    const int start = view.horizontalScrollBar()->maximum();
+    QVERIFY(start > 2900 && start < 3001);
 
     QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
     view.grab();
-    const int painted = view.horizontalScrollBar()->maximum();
-    QVERIFY(painted > 1000);
+    QVERIFY(view.horizontalScrollBar()->maximum() > 3900);  // 500 tabs take 4000 cells
 
     buffer->Continue(std::string(9000, 'b') + "\n");
     view.LinesChanged(buffer->Count() - 1);
-    QVERIFY(view.horizontalScrollBar()->maximum() > 2 * painted);
+    QVERIFY(view.horizontalScrollBar()->maximum() > 8900);
 
-    view.ScrollToEnd();
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(&view, Qt::Key_Up);
     QTest::keyClick(&view, Qt::Key_End);
     QCOMPARE(view.CaretPosition(), (TTextPosition{buffer->Count() - 1, 9000}));
-    QVERIFY(view.horizontalScrollBar()->value() > 0);
+    QVERIFY(view.horizontalScrollBar()->value() > 8000);
+  }
+
+  // A line of 50 MB is read whole once, when it first shows; from then on moving the caret,
+  // clicking, dragging, selecting to its end, repainting and idling each read and decode only
+  // around what is in sight.
+  void AHugeLineCostsWhatIsInSight() {
+    TLogView view;
+    Prepare(view);
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "short line " + std::to_string(i) + "\n";
+    std::string huge;
+    while (huge.size() < (std::size_t{50} << 20)) {
+      huge +=
+          "{\"id\": 12345, \"payload\": \"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=\", "
+          "\"note\": \"\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c\"}, ";
+    }
+    text += huge + "\n";
+    for (int i = 0; i < 20; ++i) text += "after " + std::to_string(i) + "\n";
+    auto buffer = std::make_shared<TLineBuffer>();
+    buffer->Continue(text);
+    const auto source = std::make_shared<TCountingSource>(buffer);
+    view.SetLines(source);
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 20; ++i) QTest::keyClick(&view, Qt::Key_Down);
+    view.viewport()->repaint();
+    QCOMPARE(view.CaretPosition(), (TTextPosition{20, 0}));
+    QVERIFY(source->Read() >= huge.size());
+    QVERIFY(source->Read() < huge.size() + (1 << 20));
+
+    const std::uint64_t readBound = 256 * 1024;
+    const std::uint64_t layoutBound = 8 * 1024;
+    QWidget* port = view.viewport();
+    const auto y = [&] {  // of the huge line's row
+      return static_cast<int>(20 - view.FirstVisibleLine()) * LineHeight(view) + 4;
+    };
+    const auto step = [&](const char* what, auto&& action) {
+      const std::uint64_t read = source->Read();
+      const std::uint64_t laidOut = view.LaidOutChars();
+      action();
+      port->repaint();
+      QVERIFY2(source->Read() - read <= readBound,
+               qPrintable(QStringLiteral("%1 read %2").arg(what).arg(source->Read() - read)));
+      QVERIFY2(view.LaidOutChars() - laidOut <= layoutBound,
+               qPrintable(
+                   QStringLiteral("%1 laid out %2").arg(what).arg(view.LaidOutChars() - laidOut)));
+    };
+    step("Right", [&] { QTest::keyClick(&view, Qt::Key_Right); });
+    step("Ctrl+Right", [&] { QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier); });
+    step("End", [&] { QTest::keyClick(&view, Qt::Key_End); });
+    QCOMPARE(view.CaretPosition(), (TTextPosition{20, huge.size()}));
+    step("Left", [&] { QTest::keyClick(&view, Qt::Key_Left); });
+    step("Down", [&] { QTest::keyClick(&view, Qt::Key_Down); });
+    step("Up", [&] { QTest::keyClick(&view, Qt::Key_Up); });
+    step("Home", [&] { QTest::keyClick(&view, Qt::Key_Home); });
+    step("click", [&] { QTest::mouseClick(port, Qt::LeftButton, {}, QPoint(100, y())); });
+    const TTextPosition clicked = view.CaretPosition();
+    QCOMPARE(clicked.Line, std::size_t{20});
+    step("drag", [&] {
+      QTest::mousePress(port, Qt::LeftButton, {}, QPoint(40, y()));
+      QTest::mouseMove(port, QPoint(200, y()));
+      QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(200, y()));
+    });
+    QVERIFY(view.HasSelection());
+    step("Shift+End", [&] { QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier); });
+    QCOMPARE(view.CaretPosition(), (TTextPosition{20, huge.size()}));
+    step("scroll", [&] { view.horizontalScrollBar()->setValue(1000000); });
+    step("idle second", [&] { QTest::qWait(1100); });
+  }
+
+  // A selection too big to copy at once is copied in steps between events, with a busy cursor
+  // and progress; replacing the text abandons a copy under way.
+  void CopiesAHugeSelectionInSteps() {
+    TLogView view;
+    Prepare(view);
+    std::string line;
+    qsizetype units = 0;
+    for (; line.size() < (std::size_t{1} << 20); ++units) line += "\x8c\x78\x8d\x90 CP932 ";
+    auto buffer = std::make_shared<TLineBuffer>();
+    for (int i = 0; i < 64; ++i) buffer->Continue(line + "\n");
+    view.SetLines(buffer);
+    QSignalSpy progress(&view, &TLogView::CopyProgress);
+    QSignalSpy done(&view, &TLogView::CopyDone);
+
+    view.SelectAll();
+    QGuiApplication::clipboard()->clear();
+    view.CopySelection();
+    QVERIFY(view.Copying());
+    QCOMPARE(view.viewport()->cursor().shape(), Qt::BusyCursor);
+    QVERIFY(done.wait(120000));
+    QCOMPARE(done.takeFirst().at(0).toBool(), true);
+    QVERIFY(!progress.isEmpty());
+    QVERIFY(progress.last().at(0).toInt() <= 100);
+    QCOMPARE(view.viewport()->cursor().shape(), Qt::IBeamCursor);
+    const QString copied = QGuiApplication::clipboard()->text();
+    const QString one = QStringLiteral("警告 CP932 ").repeated(units) + u'\n';
+    QCOMPARE(copied.size(), 64 * one.size());
+    QCOMPARE(copied.left(one.size()), one);
+    QCOMPARE(copied.right(one.size()), one);
+
+    view.CopySelection();
+    QVERIFY(view.Copying());
+    view.SetLines(NumberedLines(3));
+    QCOMPARE(done.size(), 1);
+    QCOMPARE(done.takeFirst().at(0).toBool(), false);
+    QVERIFY(!view.Copying());
+    QCOMPARE(QGuiApplication::clipboard()->text().size(), copied.size());
   }
 };
 

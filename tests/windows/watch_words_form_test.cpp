@@ -8,20 +8,14 @@
 #include <QTest>
 
 #include "form_fixture.h"
+#include "lines_of.h"
 
 namespace quorv {
 namespace {
 
-TLineBuffer LinesOf(std::initializer_list<std::string_view> lines) {
-  TLineBuffer buffer;
-  for (std::string_view line : lines) buffer.Add(line);
-  return buffer;
-}
-
 QStringList ListOf(const TLineBuffer& buffer) {
   QStringList lines;
-  for (std::size_t i = 0; i < buffer.Count(); ++i)
-    lines << QString::fromStdString(std::string(buffer.Line(i)));
+  for (const std::string& line : LinesOf(buffer)) lines << QString::fromStdString(line);
   return lines;
 }
 
@@ -44,14 +38,37 @@ const QStringList KLoaded{QStringLiteral("ERROR"), QStringLiteral("  warn"), QSt
 class TWatchWordsFormTest : public QObject {
   Q_OBJECT
 
+private:
+  // With "old" active, the window opened from the menu has loaded "stale"; then the settings
+  // file is removed.
+  static void LoadStale(TFormFixture& fixture, TFormFollow& main) {
+    main.Follower().SetWatchWords(BufferOf({"old"}));
+    fixture.WriteIni("[watching words]\nstale\n");
+    main.MenuWatchStringsClick();
+    main.WatchWordsForm().MenuLoadIniClick();
+    QCOMPARE(ShownItems(main.WatchWordsForm()), QStringList{QStringLiteral("stale")});
+    QVERIFY(QFile::remove(fixture.IniPath()));
+  }
+
+  // With "old" active, the window opened from the menu, shown, with KSettings loaded.
+  static TWatchWordsForm& ShownAndLoaded(TFormFixture& fixture, TFormFollow& main) {
+    fixture.WriteIni(KSettings);
+    main.Follower().SetWatchWords(BufferOf({"old"}));
+    main.MenuWatchStringsClick();
+    TWatchWordsForm& form = main.WatchWordsForm();
+    if (!QTest::qWaitForWindowExposed(&form))
+      QTest::qFail("window not exposed", __FILE__, __LINE__);
+    form.MenuLoadIniClick();
+    return form;
+  }
+
 private slots:
   // Opened from the menu: empty label, placed by the virtual desktop and the main window's
   // outer size, settings path renewed; closing hides it and the list keeps its items.
   void MenuPlacesAndShows() {
     TFormFixture fixture;
     fixture.Screens = {QRect(0, 0, 1280, 800), QRect(-1280, -100, 2560, 1001)};
-    QVERIFY(fixture.Write(fixture.IniPath(),
-                          "[env]\nTop=10\nLeft=20\nHeight=300\nWidth=500\n" + KSettings));
+    fixture.WriteIni("[env]\nTop=10\nLeft=20\nHeight=300\nWidth=500\n" + KSettings);
     TFormFollow& main = fixture.Create();
     TWatchWordsForm& form = main.WatchWordsForm();
     QCOMPARE(form.Settings(), TSettingsLocation());
@@ -76,7 +93,7 @@ private slots:
     QByteArray settings = "[watching words]\n";
     constexpr int KPhrases = 300000;
     for (int i = 0; i < KPhrases; ++i) settings += "phrase " + QByteArray::number(i) + "\n";
-    QVERIFY(fixture.Write(fixture.IniPath(), settings));
+    fixture.WriteIni(settings);
     TFormFollow& main = fixture.Create();
     TWatchWordsForm& form = main.WatchWordsForm();
     main.MenuWatchStringsClick();
@@ -90,60 +107,80 @@ private slots:
   }
 
   // Load reads the first "watching words" section whole and raw, and leaves the active list.
-  void Load_data() {
-    QTest::addColumn<QString>("settings");  // "file", "fifo", "none", or "alert" (never placed)
-    QTest::addColumn<QStringList>("items");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("settings file") << QStringLiteral("file") << KLoaded << QString();
-    QTest::newRow("no settings file") << QStringLiteral("none") << QStringList() << QString();
-    QTest::newRow("shown only by an alert")
-        << QStringLiteral("alert") << QStringList() << QString();
-    QTest::newRow("unreadable settings file")
-        << QStringLiteral("fifo") << QStringList() << QStringLiteral("ファイル %1 は開けません.");
-  }
-  void Load() {
-    QFETCH(QString, settings);
-    QFETCH(QStringList, items);
-    QFETCH(QString, error);
+  void LoadReadsTheSection() {
     TFormFixture fixture;
     TFormFollow& main = fixture.Create();
-    TWatchWordsForm& form = main.WatchWordsForm();
-    main.Follower().SetWatchWords(LinesOf({"old"}));
-    QVERIFY(fixture.Write(fixture.IniPath(), "[watching words]\nstale\n"));
-    main.MenuWatchStringsClick();
-    form.MenuLoadIniClick();
-    QCOMPARE(ShownItems(form), QStringList{QStringLiteral("stale")});
-    QFile::remove(fixture.IniPath());
-    if (settings == QStringLiteral("file")) QVERIFY(fixture.Write(fixture.IniPath(), KSettings));
-    if (settings == QStringLiteral("fifo")) {
-      QCOMPARE(::mkfifo(QFile::encodeName(fixture.IniPath()).constData(), 0600), 0);
-    }
-    if (settings == QStringLiteral("alert")) {
-      TFormFixture other;
-      TFormFollow& fresh = other.Create();
-      QVERIFY(other.Write(other.IniPath(), KSettings));
-      fresh.RaiseAlert(TAlert{});
-      fresh.WatchWordsForm().MenuLoadIniClick();
-      QCOMPARE(ShownItems(fresh.WatchWordsForm()), items);
-      return;
-    }
-    form.MenuLoadIniClick();
-    QCOMPARE(ShownItems(form), items);
-    QCOMPARE(ListOf(form.Items()).size(), items.size());
+    LoadStale(fixture, main);
+    fixture.WriteIni(KSettings);
+    main.WatchWordsForm().MenuLoadIniClick();
+    QCOMPARE(ShownItems(main.WatchWordsForm()), KLoaded);
+    QCOMPARE(ListOf(main.WatchWordsForm().Items()), KLoaded);
     QCOMPARE(ListOf(main.Follower().WatchWords()), QStringList{QStringLiteral("old")});
-    if (error.isEmpty()) {
-      QCOMPARE(fixture.Boxes.size(), std::size_t{0});
-    } else {
-      QCOMPARE(fixture.Boxes.size(), std::size_t{1});
-      QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Error);
-      QCOMPARE(fixture.Boxes.front().Text, error.arg(fixture.IniPath()));
-    }
+    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
   }
 
-  // Set!, UnSet and Cancel, by click and by key, after Load with "old" active.
+  // A missing settings file empties the list, with no message.
+  void LoadWithoutASettingsFile() {
+    TFormFixture fixture;
+    TFormFollow& main = fixture.Create();
+    LoadStale(fixture, main);
+    main.WatchWordsForm().MenuLoadIniClick();
+    QCOMPARE(ShownItems(main.WatchWordsForm()), QStringList());
+    QVERIFY(main.WatchWordsForm().Items().Empty());
+    QCOMPARE(ListOf(main.Follower().WatchWords()), QStringList{QStringLiteral("old")});
+    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
+  }
+
+  // A settings file that cannot be read is reported, and the list is left empty.
+  void LoadOfAnUnreadableSettingsFile() {
+    TFormFixture fixture;
+    TFormFollow& main = fixture.Create();
+    LoadStale(fixture, main);
+    QCOMPARE(::mkfifo(fixture.PathBytes(QStringLiteral("quorv.ini")).c_str(), 0600), 0);
+    main.WatchWordsForm().MenuLoadIniClick();
+    QCOMPARE(ShownItems(main.WatchWordsForm()), QStringList());
+    QCOMPARE(ListOf(main.Follower().WatchWords()), QStringList{QStringLiteral("old")});
+    QCOMPARE(fixture.Boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Error);
+    QCOMPARE(fixture.Boxes.front().Text,
+             QStringLiteral("ファイル %1 は開けません.").arg(fixture.IniPath()));
+  }
+
+  // A window only ever shown by an alert has no settings path: Load finds nothing.
+  void LoadInAWindowShownOnlyByAnAlert() {
+    TFormFixture fixture;
+    TFormFollow& main = fixture.Create();
+    fixture.WriteIni(KSettings);
+    main.RaiseAlert(TAlert{});
+    main.WatchWordsForm().MenuLoadIniClick();
+    QCOMPARE(ShownItems(main.WatchWordsForm()), QStringList());
+    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
+  }
+
+  // Set!, UnSet and Cancel clicked after Load with "old" active.
   void Buttons_data() {
-    QTest::addColumn<QString>("button");  // clicked; empty when a key is pressed
-    QTest::addColumn<QString>("focus");   // the focused control for a key
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QStringList>("active");
+    QTest::newRow("Set!") << QStringLiteral("ButtonSet") << KLoaded;
+    QTest::newRow("UnSet") << QStringLiteral("ButtonUnSet") << QStringList();
+    QTest::newRow("Cancel") << QStringLiteral("ButtonCancel") << QStringList{QStringLiteral("old")};
+  }
+  void Buttons() {
+    QFETCH(QString, button);
+    QFETCH(QStringList, active);
+    TFormFixture fixture;
+    TFormFollow& main = fixture.Create();
+    TWatchWordsForm& form = ShownAndLoaded(fixture, main);
+    QTest::mouseClick(form.findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(ListOf(main.Follower().WatchWords()), active);
+    QVERIFY(!form.isVisible());
+    QCOMPARE(ShownItems(form), KLoaded);  // no button empties the list
+  }
+
+  // Enter presses Set! or the focused button, Esc presses UnSet, after Load with "old" active;
+  // with Shift, Ctrl or Alt held neither acts.
+  void Keys_data() {
+    QTest::addColumn<QString>("focus");  // the focused control
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QStringList>("active");
@@ -151,69 +188,44 @@ private slots:
     const QStringList old{QStringLiteral("old")};
     const QString list = QStringLiteral("ListBox1");
     const int none = Qt::NoModifier;
-    QTest::newRow("Set!") << QStringLiteral("ButtonSet") << QString() << 0 << none << KLoaded
-                          << false;
-    QTest::newRow("UnSet") << QStringLiteral("ButtonUnSet") << QString() << 0 << none
-                           << QStringList() << false;
-    QTest::newRow("Cancel") << QStringLiteral("ButtonCancel") << QString() << 0 << none << old
-                            << false;
-    QTest::newRow("Enter in the list")
-        << QString() << list << int(Qt::Key_Return) << none << KLoaded << false;
-    QTest::newRow("keypad Enter") << QString() << list << int(Qt::Key_Enter)
-                                  << int(Qt::KeypadModifier) << KLoaded << false;
-    QTest::newRow("Enter on Cancel") << QString() << QStringLiteral("ButtonCancel")
-                                     << int(Qt::Key_Return) << none << old << false;
-    QTest::newRow("Enter on UnSet") << QString() << QStringLiteral("ButtonUnSet")
-                                    << int(Qt::Key_Return) << none << QStringList() << false;
-    QTest::newRow("Esc") << QString() << list << int(Qt::Key_Escape) << none << QStringList()
-                         << false;
-    QTest::newRow("Esc on Set!") << QString() << QStringLiteral("ButtonSet") << int(Qt::Key_Escape)
-                                 << none << QStringList() << false;
-    QTest::newRow("Shift+Enter") << QString() << list << int(Qt::Key_Return)
-                                 << int(Qt::ShiftModifier) << old << true;
-    QTest::newRow("Ctrl+Enter on Set!")
-        << QString() << QStringLiteral("ButtonSet") << int(Qt::Key_Return)
-        << int(Qt::ControlModifier) << old << true;
-    QTest::newRow("Alt+Esc") << QString() << list << int(Qt::Key_Escape) << int(Qt::AltModifier)
-                             << old << true;
+    QTest::newRow("Enter in the list") << list << int(Qt::Key_Return) << none << KLoaded << false;
+    QTest::newRow("keypad Enter") << list << int(Qt::Key_Enter) << int(Qt::KeypadModifier)
+                                  << KLoaded << false;
+    QTest::newRow("Enter on Cancel")
+        << QStringLiteral("ButtonCancel") << int(Qt::Key_Return) << none << old << false;
+    QTest::newRow("Enter on UnSet")
+        << QStringLiteral("ButtonUnSet") << int(Qt::Key_Return) << none << QStringList() << false;
+    QTest::newRow("Esc") << list << int(Qt::Key_Escape) << none << QStringList() << false;
+    QTest::newRow("Esc on Set!") << QStringLiteral("ButtonSet") << int(Qt::Key_Escape) << none
+                                 << QStringList() << false;
+    QTest::newRow("Shift+Enter") << list << int(Qt::Key_Return) << int(Qt::ShiftModifier) << old
+                                 << true;
+    QTest::newRow("Ctrl+Enter on Set!") << QStringLiteral("ButtonSet") << int(Qt::Key_Return)
+                                        << int(Qt::ControlModifier) << old << true;
+    QTest::newRow("Alt+Esc") << list << int(Qt::Key_Escape) << int(Qt::AltModifier) << old << true;
   }
-  void Buttons() {
-    QFETCH(QString, button);
+  void Keys() {
     QFETCH(QString, focus);
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(QStringList, active);
     QFETCH(bool, visible);
     TFormFixture fixture;
-    QVERIFY(fixture.Write(fixture.IniPath(), KSettings));
     TFormFollow& main = fixture.Create();
-    TWatchWordsForm& form = main.WatchWordsForm();
-    main.Follower().SetWatchWords(LinesOf({"old"}));
-    main.MenuWatchStringsClick();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.MenuLoadIniClick();
-    if (!button.isEmpty()) {
-      QTest::mouseClick(form.findChild<QPushButton*>(button), Qt::LeftButton);
-    } else {
-      auto* target = form.findChild<QWidget*>(focus);
-      target->setFocus();
-      QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    }
-    QCOMPARE(ListOf(main.Follower().WatchWords()).size(), active.size());
+    TWatchWordsForm& form = ShownAndLoaded(fixture, main);
+    auto* target = form.findChild<QWidget*>(focus);
+    target->setFocus();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(ListOf(main.Follower().WatchWords()), active);
     QCOMPARE(form.isVisible(), visible);
-    QCOMPARE(ShownItems(form), KLoaded);  // no button empties the list
-    TLineBuffer expected;
-    for (const QString& phrase : active) expected.Add(phrase.toStdString());
-    for (std::size_t i = 0; i < expected.Count(); ++i) {
-      QCOMPARE(main.Follower().WatchWords().Line(i), expected.Line(i));
-    }
+    QCOMPARE(ShownItems(form), KLoaded);
   }
 
   // UnSet then Set! without a Load makes the list's items active again; Set! with an empty
   // list empties the active list.
   void SetAfterUnSetAndEmptySet() {
     TFormFixture fixture;
-    QVERIFY(fixture.Write(fixture.IniPath(), KSettings));
+    fixture.WriteIni(KSettings);
     TFormFollow& main = fixture.Create();
     TWatchWordsForm& form = main.WatchWordsForm();
     main.MenuWatchStringsClick();

@@ -9,6 +9,7 @@
 #include "windows/alert_time.h"
 #include "windows/app_title.h"
 #include "windows/form_follow.h"
+#include "windows/load_progress.h"
 
 using TPaths = std::optional<std::vector<std::string>>;
 Q_DECLARE_METATYPE(TPaths)
@@ -59,6 +60,31 @@ private slots:
     QCOMPARE(quorv::ApplicationTitle(path.toStdString()), title);
   }
 
+  void LoadProgress_data() {
+    QTest::addColumn<quint64>("done");
+    QTest::addColumn<quint64>("size");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("start") << quint64{0} << quint64{2048}
+                           << QStringLiteral("Loading… 0% (0 bytes of 2.00 KiB)");
+    QTest::newRow("half") << quint64{1024} << quint64{2048}
+                          << QStringLiteral("Loading… 50% (1.00 KiB of 2.00 KiB)");
+    QTest::newRow("empty file") << quint64{0} << quint64{0}
+                                << QStringLiteral("Loading… 100% (0 bytes of 0 bytes)");
+  }
+  void LoadProgress() {
+    QFETCH(quint64, done);
+    QFETCH(quint64, size);
+    QFETCH(QString, text);
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    TLoadProgress progress;
+    progress.Done = done;
+    progress.Size = size;
+    const QString shown = LoadProgressText(progress);
+    QLocale::setDefault(saved);
+    QCOMPARE(shown, text);
+  }
+
   // Dropped URLs become the file system's bytes; anything but local files refuses the drop.
   void DropPaths_data() {
     QTest::addColumn<QList<QUrl>>("urls");
@@ -79,15 +105,21 @@ private slots:
     QTest::newRow("other host") << QList<QUrl>{QUrl(QStringLiteral("file://server/a"))} << TPaths{};
     QTest::newRow("web link") << QList<QUrl>{QUrl(QStringLiteral("https://example.org/a.log"))}
                               << TPaths{};
-    QTest::newRow("no URLs") << QList<QUrl>{} << TPaths{};
   }
   void DropPaths() {
     QFETCH(QList<QUrl>, urls);
     QFETCH(TPaths, paths);
     QMimeData data;
-    if (!urls.isEmpty()) data.setUrls(urls);
+    data.setUrls(urls);
     data.setText(QStringLiteral("text"));
     QVERIFY(LocalDropPaths(data) == paths);
+  }
+
+  // Dropped text without URLs is no drop of files.
+  void TextIsNoDrop() {
+    QMimeData data;
+    data.setText(QStringLiteral("/var/log/app.log"));
+    QVERIFY(!LocalDropPaths(data));
   }
 };
 

@@ -1,0 +1,294 @@
+#include "follower/file_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <span>
+#include <utility>
+
+#include "follower/needle_search.h"
+
+namespace quorv {
+namespace {
+
+// Bytes read at a time: large enough that a read costs little per byte, small enough that the
+// bytes are still in the processor's cache when they are searched.
+constexpr std::size_t KPiece = std::size_t{1} << 20;
+// Bytes read at a time while looking for a hit's line start and end.
+constexpr std::size_t KLineStep = 4096;
+
+std::uint8_t ByteAt(std::string_view text, std::size_t i) noexcept {
+  return static_cast<std::uint8_t>(text[i]);
+}
+
+bool IsLineEndOrNul(char c) noexcept { return c == '\r' || c == '\n' || c == '\0'; }
+
+// The length of the well-formed UTF-8 character at the start of `text` (not empty); 0 when
+// it starts none. `incomplete` is set when `text` ends inside a character that more bytes could
+// complete.
+std::size_t Utf8CharLength(std::string_view text, bool& incomplete) noexcept {
+  const std::uint8_t b = ByteAt(text, 0);
+  if (b < 0x80) return 1;
+  std::size_t length = 0;
+  std::uint8_t low = 0x80;  // the range of the second byte
+  std::uint8_t high = 0xBF;
+  if (b >= 0xC2 && b <= 0xDF) {
+    length = 2;
+  } else if (b >= 0xE0 && b <= 0xEF) {
+    length = 3;
+    if (b == 0xE0) low = 0xA0;   // no overlong forms
+    if (b == 0xED) high = 0x9F;  // no surrogates
+  } else if (b >= 0xF0 && b <= 0xF4) {
+    length = 4;
+    if (b == 0xF0) low = 0x90;
+    if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == text.size()) {
+      incomplete = true;
+      return 0;
+    }
+    const std::uint8_t next = ByteAt(text, i);
+    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
+  }
+  return length;
+}
+
+// True when `line` is shown as UTF-8: it is well-formed, or it is `open` and only its last,
+// incomplete character keeps it from being so.
+bool ShownAsUtf8(std::string_view line, bool open) noexcept {
+  for (std::size_t at = 0; at < line.size();) {
+    bool incomplete = false;
+    const std::size_t length = Utf8CharLength(line.substr(at), incomplete);
+    if (length == 0) return open && incomplete;
+    at += length;
+  }
+  return true;
+}
+
+bool IsCp932Lead(std::uint8_t b) noexcept {
+  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+}
+bool IsCp932Trail(std::uint8_t b) noexcept { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+// True when a CP932 character of `line` starts at `at`: a lead byte with a valid trail byte
+// is one character, every other byte one of its own.
+bool StartsCp932Char(std::string_view line, std::size_t at) noexcept {
+  std::size_t i = 0;
+  while (i < at) {
+    const bool pair =
+        IsCp932Lead(ByteAt(line, i)) && i + 1 < line.size() && IsCp932Trail(ByteAt(line, i + 1));
+    i += pair ? 2 : 1;
+  }
+  return i == at;
+}
+
+bool Findable(const TNeedle& needle) {
+  return !needle.Bytes.empty() &&
+         std::none_of(needle.Bytes.begin(), needle.Bytes.end(), IsLineEndOrNul);
+}
+
+}  // namespace
+
+bool HitShownWhole(std::string_view line, std::size_t start, TNeedleForm form, bool open) noexcept {
+  const bool utf8 = ShownAsUtf8(line, open);
+  switch (form) {
+    case TNeedleForm::Any:
+      return utf8 || StartsCp932Char(line, start);
+    case TNeedleForm::Utf8:
+      return utf8;
+    case TNeedleForm::Cp932:
+      return !utf8 && StartsCp932Char(line, start);
+  }
+  return false;
+}
+
+TFindJob::TFindJob(TFindRequest request) : FRequest(std::move(request)) {
+  std::erase_if(FRequest.Needles, [](const TNeedle& needle) { return !Findable(needle); });
+  for (const TNeedle& needle : FRequest.Needles) {
+    FSearches.emplace_back(needle.Bytes, FRequest.IgnoreAsciiCase);
+    FLongest = std::max(FLongest, needle.Bytes.size());
+  }
+}
+
+void TFindJob::Run(const TWorker::TWake& wake) {
+  TFindResult result = Search();
+  {
+    const std::lock_guard lock(FMutex);
+    FResult = result;
+  }
+  wake();
+}
+
+std::optional<TFindResult> TFindJob::TakeResult() {
+  const std::lock_guard lock(FMutex);
+  return std::exchange(FResult, std::nullopt);
+}
+
+TFindResult TFindJob::Search() {
+  TFindResult result;
+  if (FSearches.empty() || !FRequest.File) return result;
+  const std::uint64_t from = std::min(FRequest.From, FRequest.End);
+  const bool forward = FRequest.Direction == TFindDirection::Forward;
+  // Forward: [from, End), then [0, from); backward: [0, from), then [from, End).
+  const std::array<std::pair<std::uint64_t, std::uint64_t>, 2> parts =
+      forward ? std::array{std::pair{from, FRequest.End}, std::pair{std::uint64_t{0}, from}}
+              : std::array{std::pair{std::uint64_t{0}, from}, std::pair{from, FRequest.End}};
+  for (std::size_t part = 0; part < parts.size(); ++part) {
+    switch (Scan(parts[part].first, parts[part].second, forward)) {
+      case TScan::Found:
+        return {TFindResult::TOutcome::Found, FHit.Offset, FHit.Length, part == 1};
+      case TScan::Failed:
+        return {TFindResult::TOutcome::Failed, 0, 0, false};
+      case TScan::Cancelled:
+        return {TFindResult::TOutcome::Cancelled, 0, 0, false};
+      case TScan::Absent:
+        break;
+    }
+  }
+  return result;
+}
+
+TFindJob::TScan TFindJob::Scan(std::uint64_t from, std::uint64_t to, bool forward) {
+  if (from >= to) return TScan::Absent;
+  // A hit starting before `to` may end up to FLongest - 1 bytes after it; each piece is
+  // searched together with that many bytes of its neighbour (`carry`), so no hit is missed
+  // where pieces meet.
+  const std::uint64_t end = std::min(FRequest.End, to + (FLongest - 1));
+  const std::size_t overlap = FLongest - 1;
+  FBuffer.resize(KPiece + overlap);
+  std::size_t carry = 0;
+  std::uint64_t next = forward ? from : end;  // the next byte to read, or one past it
+  while (forward ? next < end : next > from) {
+    if (FCancelled.load(std::memory_order_relaxed)) return TScan::Cancelled;
+    const auto want = static_cast<std::size_t>(
+        std::min<std::uint64_t>(KPiece, forward ? end - next : next - from));
+    const std::uint64_t at = forward ? next : next - want;
+    if (!forward) {
+      // The bytes after this piece, kept at the buffer's start, go after it.
+      std::memmove(FBuffer.data() + want, FBuffer.data(), carry);
+    }
+    const std::optional<std::size_t> got =
+        FRequest.File->ReadAt(at, std::span(FBuffer.data() + (forward ? carry : 0), want));
+    if (!got) return TScan::Failed;
+    if (*got == 0 && forward) return TScan::Absent;  // the file ends sooner now
+    // Backward, a short read (the file was cut) leaves no bytes after the piece to join.
+    const std::size_t joined = forward || *got == want ? carry : 0;
+    const std::uint64_t base = forward ? at - carry : at;
+    const std::string_view piece(FBuffer.data(), *got + joined);
+    const std::size_t startsBefore =
+        to > base ? static_cast<std::size_t>(std::min<std::uint64_t>(to - base, piece.size())) : 0;
+    const std::optional<THit> hit = BestIn(piece, base, startsBefore, forward);
+    if (FReadFailed) return TScan::Failed;
+    if (hit) {
+      FHit = *hit;
+      return TScan::Found;
+    }
+    carry = std::min(overlap, piece.size());
+    if (forward) {
+      std::memmove(FBuffer.data(), piece.data() + piece.size() - carry, carry);
+      next += *got;
+    } else {
+      next = at;
+    }
+  }
+  return TScan::Absent;
+}
+
+std::optional<TFindJob::THit> TFindJob::BestIn(std::string_view piece, std::uint64_t base,
+                                               std::size_t startsBefore, bool forward) {
+  std::optional<THit> best;
+  for (std::size_t k = 0; k < FSearches.size(); ++k) {
+    const TNeedleSearch& search = FSearches[k];
+    const std::size_t length = search.Size();
+    // Hits start in [0, startsBefore) and end within `piece`.
+    std::string_view area = piece.substr(0, std::min(piece.size(), startsBefore + length - 1));
+    std::size_t skipped = 0;  // bytes of `piece` before `area` (forward)
+    for (;;) {
+      std::size_t found = forward ? search.FindFirst(area) : search.FindLast(area);
+      if (found == TNeedleSearch::npos) break;
+      found += skipped;
+      const THit hit{base + found, length};
+      if (best && (forward ? hit.Offset >= best->Offset : hit.Offset <= best->Offset)) break;
+      const std::optional<bool> shown = Shown(hit, FRequest.Needles[k].Form);
+      if (!shown) {
+        FReadFailed = true;
+        return std::nullopt;
+      }
+      if (*shown) {
+        best = hit;
+        break;
+      }
+      if (forward) {
+        area.remove_prefix(found + 1 - skipped);
+        skipped = found + 1;
+      } else {
+        area = area.substr(0, found + length - 1);
+      }
+    }
+  }
+  return best;
+}
+
+std::optional<bool> TFindJob::Shown(const THit& hit, TNeedleForm form) {
+  std::array<char, KLineStep> step{};
+  // Back to the line's start.
+  std::uint64_t start = hit.Offset;
+  for (bool found = false; !found && start > 0;) {
+    if (hit.Offset - start > KLongestCheckedLine) return true;
+    const std::uint64_t from = start - std::min<std::uint64_t>(start, KLineStep);
+    const std::optional<std::size_t> got =
+        FRequest.File->ReadAt(from, std::span(step.data(), static_cast<std::size_t>(start - from)));
+    if (!got) return std::nullopt;
+    const std::string_view bytes(step.data(), *got);
+    const auto last = std::find_if(bytes.rbegin(), bytes.rend(), IsLineEndOrNul);
+    found = last != bytes.rend() || *got < start - from;
+    start = last != bytes.rend() ? from + static_cast<std::uint64_t>(bytes.rend() - last) : from;
+  }
+  // On to its end.
+  std::uint64_t end = hit.Offset + hit.Length;
+  for (bool found = false; !found && end < FRequest.End;) {
+    if (end - start > KLongestCheckedLine) return true;
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(FRequest.End - end, KLineStep));
+    const std::optional<std::size_t> got = FRequest.File->ReadAt(end, std::span(step.data(), want));
+    if (!got) return std::nullopt;
+    const std::string_view bytes(step.data(), *got);
+    const auto first = std::find_if(bytes.begin(), bytes.end(), IsLineEndOrNul);
+    found = first != bytes.end() || *got < want;
+    end += static_cast<std::uint64_t>(first - bytes.begin());
+  }
+  if (end - start > KLongestCheckedLine) return true;
+  FLine.resize(static_cast<std::size_t>(end - start));
+  const std::optional<std::size_t> got = FRequest.File->ReadAt(start, std::span(FLine));
+  if (!got) return std::nullopt;
+  if (*got != FLine.size()) return false;  // the file was cut meanwhile
+  return HitShownWhole(FLine, static_cast<std::size_t>(hit.Offset - start), form,
+                       end == FRequest.End);
+}
+
+void TFinder::Find(TFindRequest request, TDone done) {
+  Cancel();
+  auto job = std::make_shared<TFindJob>(std::move(request));
+  FRunning = job;
+  FDone = std::move(done);
+  FWorker.Run([job](const TWorker::TWake& wake) { job->Run(wake); },
+              [this, job] {
+                if (FRunning != job) return;  // cancelled: its result is dropped
+                std::optional<TFindResult> result = job->TakeResult();
+                if (!result) return;
+                FRunning.reset();
+                std::exchange(FDone, nullptr)(*result);
+              });
+}
+
+void TFinder::Cancel() {
+  if (!FRunning) return;
+  FRunning->Cancel();
+  FRunning.reset();
+  FDone = nullptr;
+}
+
+}  // namespace quorv

@@ -1,0 +1,65 @@
+#include "windows/find_needles.h"
+
+#include <array>
+#include <cstdint>
+
+#include <QHash>
+
+#include "windows/display_text.h"
+
+namespace quorv {
+namespace {
+
+constexpr char16_t KReplacement = u'\uFFFD';
+
+// Each character's CP932 code, taken from the decoding itself so that find looks for exactly
+// what the view shows. Leads in order of preference: where CP932 gives a character two codes,
+// the first kept wins.
+QHash<char16_t, std::string> MakeCp932Codes() {
+  QHash<char16_t, std::string> codes;
+  const auto keep = [&codes](const std::string& bytes) {
+    const QString shown = DecodeForDisplay(bytes);
+    if (shown.size() == 1 && shown.front() != QChar(KReplacement) &&
+        !codes.contains(shown.front().unicode())) {
+      codes.insert(shown.front().unicode(), bytes);
+    }
+  };
+  for (int b = 0x00; b <= 0xFF; ++b) keep(std::string(1, static_cast<char>(b)));
+  std::array<std::pair<int, int>, 4> leads{
+      {{0x81, 0x9F}, {0xE0, 0xEC}, {0xEF, 0xFC}, {0xED, 0xEE}}};
+  for (const auto& [first, last] : leads) {
+    for (int lead = first; lead <= last; ++lead) {
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        if (trail == 0x7F) continue;
+        keep({static_cast<char>(lead), static_cast<char>(trail)});
+      }
+    }
+  }
+  return codes;
+}
+
+}  // namespace
+
+std::optional<std::string> EncodeCp932(const QString& text) {
+  static const QHash<char16_t, std::string> codes = MakeCp932Codes();
+  std::string bytes;
+  for (const QChar c : text) {
+    const auto code = codes.constFind(c.unicode());
+    if (code == codes.constEnd()) return std::nullopt;
+    bytes += *code;
+  }
+  return bytes;
+}
+
+std::vector<TNeedle> FindNeedles(const QString& text) {
+  if (text.isEmpty()) return {};
+  const QByteArray utf8 = text.toUtf8();
+  std::string utf8Bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+  const std::optional<std::string> cp932 = EncodeCp932(text);
+  if (cp932 == utf8Bytes) return {{std::move(utf8Bytes), TNeedleForm::Any}};
+  std::vector<TNeedle> needles{{std::move(utf8Bytes), TNeedleForm::Utf8}};
+  if (cp932) needles.push_back({*cp932, TNeedleForm::Cp932});
+  return needles;
+}
+
+}  // namespace quorv
