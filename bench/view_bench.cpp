@@ -31,6 +31,7 @@
 
 #include "follower/file_lines.h"
 #include "platform/file_access.h"
+#include "temp_dir.h"
 #include "text/line_buffer.h"
 #include "text/line_index.h"
 #include "windows/log_view.h"
@@ -410,11 +411,10 @@ int main(int argc, char** argv) {
   for (const std::size_t bytes : {std::size_t{50} << 20, std::size_t{1024}, std::size_t{100}}) {
     subjects.push_back(ShowLongLine(InMemory(LogAroundLine(bytes))));
   }
-  const std::string fileName =
-      (std::filesystem::temp_directory_path() / "quorv-view-bench-long-line").string();
+  const quorv::TTempDir folder;
+  const std::string fileName = folder.File("long-line.log");
   subjects.push_back(ShowLongLine(InFile(LogAroundLine(std::size_t{50} << 20), fileName.c_str())));
   TimeLongLines(subjects);
-  std::filesystem::remove(fileName);
   const TLongLine& huge = subjects[0];
   std::printf(
       "long line: how long the window is held per step, median of %d rounds, on a line "

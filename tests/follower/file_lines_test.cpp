@@ -9,7 +9,7 @@
 
 #include "follower/worker.h"
 #include "lines_of.h"
-#include "temp_folder.h"
+#include "temp_dir.h"
 #include "workers.h"
 
 namespace quorv {
@@ -19,22 +19,22 @@ namespace fs = std::filesystem;
 
 class FileLinesTest : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_FALSE(FFolder.Path().empty()); }
   void Write(const std::string& bytes) {
     std::ofstream(FPath, std::ios::binary | std::ios::trunc) << bytes;
   }
   // The file's lines as indexed now, read through the cache.
   TFileLines Indexed(const std::string& bytes) {
     Write(bytes);
-    TFileLines lines(TLocalFileSystem().Open(FPath.string()));
+    TFileLines lines(TLocalFileSystem().Open(CorePathOf(FPath)));
     TLineIndex index = lines.Index().Continuation();
     index.Continue(bytes);
     lines.Splice(std::move(index));
     return lines;
   }
 
-  test::TTempFolder FFolder{"quorv-lines-"};
-  fs::path FPath = fs::path(FFolder.Path()) / "app.log";
+  // First, so that it is removed after the files in it are closed.
+  TTempDir FFolder;
+  fs::path FPath = FsPathOf(FFolder.File("app.log"));
 };
 
 TEST_F(FileLinesTest, ReadsPartsAndWholeLinesAcrossBlocks) {

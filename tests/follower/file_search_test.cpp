@@ -1,11 +1,11 @@
 #include "follower/file_search.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "temp_dir.h"
 #include "workers.h"
 
 namespace quorv {
@@ -36,13 +36,6 @@ const std::string KUtf8EAcute = "\xc3\xa9";         // é; in CP932 two half-wid
 
 class FileSearchTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quorv-search-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    FPath = fs::path(pattern) / "app.log";
-  }
-  void TearDown() override { fs::remove_all(FPath.parent_path()); }
-
   void Write(const std::string& bytes) {
     std::ofstream(FPath, std::ios::binary | std::ios::trunc) << bytes;
     FSize = bytes.size();
@@ -50,7 +43,7 @@ protected:
   TFindRequest Request(std::uint64_t from, TFindDirection direction, std::vector<TNeedle> needles,
                        bool ignoreCase = false) const {
     TFindRequest request;
-    request.File = TLocalFileSystem().Open(FPath.string());
+    request.File = TLocalFileSystem().Open(CorePathOf(FPath));
     request.End = FSize;
     request.From = from;
     request.Direction = direction;
@@ -68,7 +61,8 @@ protected:
     return Run(Request(from, direction, {{needle, form}}));
   }
 
-  fs::path FPath;
+  TTempDir FFolder;
+  fs::path FPath = FsPathOf(FFolder.File("app.log"));
   std::uint64_t FSize = 0;
 };
 

@@ -12,7 +12,7 @@
 
 #include "follower/follower.h"
 #include "lines_of.h"
-#include "temp_folder.h"
+#include "temp_dir.h"
 #include "workers.h"
 
 namespace quorv {
@@ -100,8 +100,6 @@ private:
 
 class FollowerTest : public ::testing::Test {
 protected:
-  void SetUp() override { ASSERT_FALSE(FFolder.Path().empty()); }
-
   void Write(const std::string& bytes, const std::string& path = {}) {
     std::ofstream(path.empty() ? FPath : path, std::ios::binary | std::ios::trunc) << bytes;
   }
@@ -115,9 +113,9 @@ protected:
   }
 
   // First, so that it is removed after the follower has let go of its files.
-  test::TTempFolder FFolder{"quorv-follower-"};
-  fs::path FDir = FFolder.Path();
-  std::string FPath = (FDir / "app.log").string();
+  TTempDir FFolder;
+  fs::path FDir = FsPathOf(FFolder.Path());
+  std::string FPath = FFolder.File("app.log");
   TRecordingWindow FWindow;
   THookedFileSystem FFiles;
   TInlineWorker FWorker;

@@ -12,7 +12,7 @@
 #endif
 
 #include "platform/path_name.h"
-#include "temp_folder.h"
+#include "temp_dir.h"
 
 namespace quorv {
 namespace {
@@ -21,22 +21,9 @@ namespace fs = std::filesystem;
 
 class FileAccessTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    FDir = test::MakeTempFolder("quorv-platform-");
-    ASSERT_FALSE(FDir.empty());
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(PathOf(FDir), ignored);
-  }
-
-  // A path of the core (UTF-8 on Windows) as std::filesystem takes it.
-  static fs::path PathOf(const std::string& path) {
-    return fs::path(std::u8string(path.begin(), path.end()));
-  }
-  std::string Path(std::string_view name) const { return FDir + "/" + std::string(name); }
+  std::string Path(std::string_view name) const { return FFolder.File(name); }
   void Write(const std::string& path, const std::string& bytes, bool append = false) {
-    std::ofstream(PathOf(path), std::ios::binary | (append ? std::ios::app : std::ios::trunc))
+    std::ofstream(FsPathOf(path), std::ios::binary | (append ? std::ios::app : std::ios::trunc))
         << bytes;
   }
   static std::string ReadAt(TOpenFile& file, std::uint64_t offset, std::size_t length) {
@@ -47,7 +34,7 @@ protected:
     return bytes;
   }
 
-  std::string FDir;
+  TTempDir FFolder;
   TLocalFileSystem FFiles;
 };
 
@@ -70,7 +57,7 @@ TEST_F(FileAccessTest, MeasuresAndReadsARegularFile) {
 }
 
 TEST_F(FileAccessTest, FoldersAndMissingFilesAreNotOpened) {
-  fs::create_directory(PathOf(Path("folder")));
+  fs::create_directory(FsPathOf(Path("folder")));
   for (const std::string& path :
        {Path("folder"), Path("missing"), Path("missing/below"), std::string()}) {
     EXPECT_FALSE(FFiles.Exists(path)) << path;
@@ -84,7 +71,7 @@ TEST_F(FileAccessTest, AnotherFileAtThePathHasAnotherIdentity) {
   const std::string path = Path("app.log");
   Write(path, "old\n");
   const std::optional<TFileProbe> before = FFiles.Probe(path);
-  fs::rename(PathOf(path), PathOf(path + ".1"));
+  fs::rename(FsPathOf(path), FsPathOf(path + ".1"));
   Write(path, "new\n");
   const std::optional<TFileProbe> after = FFiles.Probe(path);
   const std::optional<TFileProbe> moved = FFiles.Probe(path + ".1");
@@ -105,13 +92,13 @@ TEST_F(FileAccessTest, TheWriterMayAppendRenameAndDeleteAnOpenFile) {
   EXPECT_EQ(ReadAt(*file, 0, 16), "one\ntwo\n");
 
   std::error_code error;
-  fs::rename(PathOf(path), PathOf(path + ".1"), error);
+  fs::rename(FsPathOf(path), FsPathOf(path + ".1"), error);
   EXPECT_FALSE(error) << "rename: " << error.message();
   Write(path, "fresh\n");
   EXPECT_EQ(ReadAt(*file, 4, 16), "two\n");
   EXPECT_NE(file->Probe()->Identity, FFiles.Probe(path)->Identity);
 
-  fs::remove(PathOf(path + ".1"), error);
+  fs::remove(FsPathOf(path + ".1"), error);
   EXPECT_FALSE(error) << "delete: " << error.message();
   EXPECT_EQ(ReadAt(*file, 0, 4), "one\n");
   // Windows may keep a deleted name until the last handle is closed.
@@ -134,7 +121,7 @@ TEST_F(FileAccessTest, TellsTheRunningExecutable) {
 TEST_F(FileAccessTest, NamesBeyondTheCodePageAreUtf8) {
   const std::string path = Path("\xe3\x83\xad\xe3\x82\xb0 \xce\xbb.log");  // "ログ λ.log"
   Write(path, "x\n");
-  ASSERT_TRUE(fs::exists(PathOf(path)));
+  ASSERT_TRUE(fs::exists(FsPathOf(path)));
   EXPECT_TRUE(FFiles.Exists(path));
   ASSERT_TRUE(FFiles.Probe(path));
   EXPECT_EQ(FFiles.Probe(path)->Size, 2u);

@@ -22,12 +22,13 @@ inline std::filesystem::path FsPathOf(std::string_view path) {
   return std::u8string(path.begin(), path.end());
 }
 
-// A fresh folder of its own under the system's temporary folder ($TMPDIR, or on Windows %TMP%),
-// removed with everything in it when the object goes. Names are relative to the folder and may
-// lead into folders made in it; paths are in the core's spelling. A failure to make the folder
-// or to write or read a file in it throws std::system_error naming the path: a test fails with
-// it at once, a fuzz target aborts. Declare it before the objects that open files in it, so that
-// they are gone first: Windows keeps a folder that holds an open file.
+// A fresh private folder (mode 0700 where files have modes) under the system's temporary
+// folder ($TMPDIR, or on Windows %TMP%), removed with everything in it when the object goes. Names
+// are relative to the folder and may lead into folders made in it; paths are in the core's
+// spelling. A failure to make the folder or to write or read a file in it throws std::system_error
+// naming the path: a test fails with it at once, a fuzz target aborts. Declare it before the
+// objects that open files in it, so that they are gone first: Windows keeps a folder that holds an
+// open file.
 class TTempDir {
 public:
   TTempDir() {
@@ -37,9 +38,13 @@ public:
     for (int attempt = 0; attempt < 100 && FPath.empty(); ++attempt) {
       std::string name = "quorv-test-";
       for (int i = 0; i < 6; ++i) name += KChars[random() % KChars.size()];
+      const std::filesystem::path folder = base / name;
       std::error_code error;
-      if (std::filesystem::create_directory(base / name, error)) FPath = CorePathOf(base / name);
-      if (error) throw std::system_error(error, "cannot create " + CorePathOf(base / name));
+      if (std::filesystem::create_directory(folder, error)) {
+        FPath = CorePathOf(folder);
+        std::filesystem::permissions(folder, std::filesystem::perms::owner_all, error);
+      }
+      if (error) throw std::system_error(error, "cannot create " + CorePathOf(folder));
     }
     if (FPath.empty()) Fail("cannot create a folder in", CorePathOf(base), EEXIST);
   }

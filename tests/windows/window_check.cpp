@@ -16,13 +16,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "temp_dir.h"
 #include "windows/alert_time.h"
 #include "windows/form_follow.h"
 #include "windows/local_path.h"
@@ -102,8 +102,9 @@ bool Drop(QWidget& window, const QString& path) {
 }
 
 void Run() {
-  QTemporaryDir dir;
-  Expect(dir.isValid(), "a temporary folder");
+  // First, so that it is removed after the windows have let go of their files.
+  const TTempDir folder;
+  const QDir dir(QString::fromStdString(folder.Path()));
   const QString ini = dir.filePath(QStringLiteral("quorv.ini"));
   const QString chosen = dir.filePath(QStringLiteral("ログ 1.log"));
   const QString dropped = dir.filePath(QStringLiteral("dropped.log"));
