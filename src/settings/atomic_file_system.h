@@ -14,11 +14,11 @@ namespace quorv::atomic_file {
 inline constexpr std::time_t KStaleTempSeconds = 60 * 60;
 
 // True when the folder entry `entry` bears a temporary name for the file `name`.
-bool IsTempNameOf(std::string_view entry, std::string_view name);
+[[nodiscard]] bool IsTempNameOf(std::string_view entry, std::string_view name);
 
 // Gives the new file at `fd` the permission bits `mode` (nothing to give on Windows).
-bool SetMode(int fd, unsigned mode);
-bool Close(int fd);
+[[nodiscard]] bool SetMode(int fd, unsigned mode);
+[[nodiscard]] bool Close(int fd);
 // Best effort: a failure is ignored.
 void Remove(const std::string& path);
 // Makes a rename into the folder of `path` durable, where the system needs a call for that;

@@ -10,10 +10,10 @@ namespace quorv::ini_path {
 enum class TEntry { None, Folder, File, Other };
 
 // What is at `path`, links followed; None when nothing is there (or it cannot be told).
-TEntry EntryAt(const std::string& path);
+[[nodiscard]] TEntry EntryAt(const std::string& path);
 
 // Creates every missing folder on the way to `folder` (POSIX: each with mode 0700, private to
 // the user). True when `folder` is a folder afterwards.
-bool MakeFolders(const std::string& folder);
+[[nodiscard]] bool MakeFolders(const std::string& folder);
 
 }  // namespace quorv::ini_path

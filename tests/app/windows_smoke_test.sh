@@ -9,6 +9,13 @@
 # screen with the alert up there.
 set -euo pipefail
 zip=$(realpath "$1")
+# The version is the one in the zip's name, quorv-VERSION-windows-x64.zip.
+version=$(basename "$zip" | sed -n 's/^quorv-\(.*\)-windows-x64\.zip$/\1/p')
+if [ -z "$version" ]; then
+  echo "error: $1 is not named quorv-VERSION-windows-x64.zip" >&2
+  exit 2
+fi
+empty_caption="^Quorvwatch Ver\.${version//./\\.} - \$"
 shot=${2:+$(realpath -m "$2")}
 here=$(dirname "$(realpath "$0")")
 root=$(realpath "$here/../..")
@@ -60,8 +67,8 @@ bash "$root/tools/wine-run.sh" "$prefix" wineboot --init
 (cd "$work" && exec bash "$root/tools/wine-run.sh" "$prefix" "$program" >"$work/wine.log" 2>&1) &
 quorv=$!
 session_pids+=("$quorv")
-wait_for "main window shown" visible_window '^Quorvwatch Ver\.2\.0\.0 - $'
-main=$(visible_window '^Quorvwatch Ver\.2\.0\.0 - $')
+wait_for "main window shown" visible_window "$empty_caption"
+main=$(visible_window "$empty_caption")
 
 # The dialog takes the path as Windows spells it (Wine shows / as drive Z:); the caption shows
 # it with the system's backslashes.
@@ -75,7 +82,7 @@ for _ in 1 2 3; do
   sleep 0.5
   visible_window '^Open$' >/dev/null || break
 done
-caption="Quorvwatch Ver.2.0.0 - $log_windows"
+caption="Quorvwatch Ver.$version - $log_windows"
 wait_for "following the log: $caption" window_titled "$caption"
 main=$(window_titled "$caption")
 
@@ -131,7 +138,7 @@ if grep -qx 'Top=40' <<<"$ini" || grep -qx 'Left=40' <<<"$ini" ||
 fi
 # A FILE named on the command line, relative and beyond the ANSI code page, is followed at once.
 printf 'named on the command line\r\n' >"$work/ログ.log"
-named="Quorvwatch Ver.2.0.0 - Z:${work//\//\\}\\ログ.log"
+named="Quorvwatch Ver.$version - Z:${work//\//\\}\\ログ.log"
 (cd "$work" && exec bash "$root/tools/wine-run.sh" "$prefix" "$program" ログ.log >>"$work/wine.log" 2>&1) &
 quorv=$!
 session_pids+=("$quorv")

@@ -131,7 +131,7 @@ void Run() {
 
   form.MenuOpenClick();
   Await([&] { return form.Follower().State() == TFollowState::Following; });
-  const QString prefix = QString::fromLatin1(KCaptionPrefix);
+  const QString prefix = QStringLiteral("Quorvwatch Ver." QUORV_VERSION " - ");
   ExpectText(form.windowTitle(), prefix + QDir::toNativeSeparators(chosen),
              "the caption names the chosen file");
   Expect(form.Follower().State() == TFollowState::Following, "the chosen file followed");
