@@ -102,9 +102,10 @@ private slots:
   void LongTextsLeaveTheWindowsWidth() {
     TFormFixture fixture;
     TFormFollow& form = fixture.Create();
-    form.resize(300, 200);
+    form.resize(form.minimumSizeHint().width(), 200);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int width = form.width();
     TStatusFacts facts = Facts(TFollowState::Loading);
     facts.Progress = {std::uint64_t{1} << 40, std::uint64_t{1} << 41};
     facts.Lines = 123456789;
@@ -113,8 +114,8 @@ private slots:
     facts.NewLinesBelow = 987654321;
     form.findChild<TStatusLine*>()->Show(facts);
     QCoreApplication::processEvents();
-    QCOMPARE(form.width(), 300);
-    QVERIFY(form.minimumSizeHint().width() <= 300);
+    QCOMPARE(form.width(), width);
+    QVERIFY(form.minimumSizeHint().width() <= width);
   }
 
   // The main window's status line follows the follower, the watch list (Esc in the watch-words
