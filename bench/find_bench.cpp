@@ -18,7 +18,7 @@ using TClock = std::chrono::steady_clock;
 
 int Find(const std::string& file, const std::string& needle, bool ignoreCase) {
   TFindRequest request;
-  request.File = TPosixFileSystem().Open(file);
+  request.File = TLocalFileSystem().Open(file);
   if (!request.File) {
     std::cerr << "cannot open " << file << "\n";
     return 1;

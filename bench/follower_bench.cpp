@@ -49,7 +49,7 @@ void AppendTo(const std::string& path, const std::string& bytes) {
 
 int Load(const std::string& file) {
   TNullFollowerWindow window;
-  TPosixFileSystem files;
+  TLocalFileSystem files;
   TInlineWorker worker;
   TFollower follower(window, files, worker);
   const auto start = TClock::now();
@@ -66,7 +66,7 @@ int Poll(const std::string& file) {
   const std::string copy = file + ".followed";
   std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
   TNullFollowerWindow window;
-  TPosixFileSystem files;
+  TLocalFileSystem files;
   TInlineWorker worker;
   TFollower follower(window, files, worker);
   follower.OpenFile(copy);
@@ -99,7 +99,7 @@ int Match(const std::string& file, const std::string& phrasesPath) {
   const std::string followed = file + ".followed";
   std::ofstream(followed, std::ios::binary | std::ios::trunc).close();
   TNullFollowerWindow window;
-  TPosixFileSystem files;
+  TLocalFileSystem files;
   TInlineWorker worker;
   TFollower follower(window, files, worker);
   follower.SetWatchWords(phrases);

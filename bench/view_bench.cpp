@@ -34,6 +34,7 @@
 #include "follower/file_lines.h"
 #include "follower/phrase_matcher.h"
 #include "platform/file_access.h"
+#include "temp_dir.h"
 #include "text/line_buffer.h"
 #include "text/line_index.h"
 #include "windows/find_needles.h"
@@ -62,7 +63,7 @@ void MarkIn(quorv::TLogView& view) {
 }
 
 std::shared_ptr<TLineBuffer> Load(const char* path) {
-  const quorv::TPosixFileSystem files;
+  const quorv::TLocalFileSystem files;
   const std::unique_ptr<quorv::TOpenFile> file = files.Open(path);
   if (!file) return nullptr;
   auto buffer = std::make_shared<TLineBuffer>();
@@ -199,7 +200,7 @@ std::shared_ptr<const quorv::TLineSource> InMemory(const std::string& text) {
 // The lines as the follower shows them: indexed, their bytes read from the file when asked for.
 std::shared_ptr<const quorv::TLineSource> InFile(const std::string& text, const char* path) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
-  const quorv::TPosixFileSystem files;
+  const quorv::TLocalFileSystem files;
   auto lines =
       std::make_shared<quorv::TFileLines>(std::shared_ptr<quorv::TOpenFile>(files.Open(path)));
   quorv::TLineIndex index;
@@ -449,14 +450,13 @@ int main(int argc, char** argv) {
   for (const std::size_t bytes : {std::size_t{50} << 20, std::size_t{1024}, std::size_t{100}}) {
     subjects.push_back(ShowLongLine(InMemory(LogAroundLine(bytes))));
   }
-  const std::string fileName =
-      (std::filesystem::temp_directory_path() / "quorv-view-bench-long-line").string();
+  const quorv::TTempDir folder;
+  const std::string fileName = folder.File("long-line.log");
   subjects.push_back(ShowLongLine(InFile(LogAroundLine(std::size_t{50} << 20), fileName.c_str())));
   // With marks: 50 MiB and 100 bytes.
   subjects.push_back(ShowLongLine(InMemory(LogAroundLine(std::size_t{50} << 20)), true));
   subjects.push_back(ShowLongLine(InMemory(LogAroundLine(100)), true));
   TimeLongLines(subjects);
-  std::filesystem::remove(fileName);
   const TLongLine& huge = subjects[0];
   std::printf(
       "long line: how long the window is held per step, median of %d rounds, on a line "

@@ -16,6 +16,11 @@
 #   screenshots  the README's screenshots (tools/screenshots.sh): a virtual display with a window
 #                manager, and ImageMagick to capture it
 #   package      the Debian package (cpack -G DEB): dpkg-shlibdeps for its dependencies
+#   windows      the Windows build (tools/build-windows.sh, also run by the test command): the
+#                cross compiler, Wine to run its tests, zstd for the prebuilt Qt, and a virtual
+#                display with a window manager, the X tools and fonts for the packed program's
+#                smoke test
+#   windows-qt   rebuilding the prebuilt Qt for Windows from Debian's source (build-qt-mingw.sh)
 set -euo pipefail
 
 declare -A uses=(
@@ -27,6 +32,9 @@ declare -A uses=(
   [bench]="ripgrep bc python3"
   [screenshots]="xvfb openbox wmctrl xdotool x11-utils imagemagick"
   [package]="dpkg-dev"
+  [windows]="g++-mingw-w64-x86-64-posix wine64 qt6-base-dev-tools zstd
+             xvfb openbox wmctrl xdotool x11-utils xclip fonts-wine fonts-ipafont-gothic"
+  [windows-qt]="g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 qt6-base-dev-tools zstd"
 )
 
 if (($# == 0)); then

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quorvwatch twice (optimised, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds. Exits non-zero on any failure.
+# UndefinedBehaviorSanitizer) and runs every test in both builds; then cross-builds the Windows
+# program and runs its tests and the packed program under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh test fuzz
@@ -20,4 +21,11 @@ bash tools/fuzz.sh 50 || fuzz=$?
 
 ctest --test-dir build --output-on-failure -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# The Windows program: cross-built, packed into its zip, tested under Wine (the core tests, the
+# window check and the zipped program on a virtual display).
+windows_start=$SECONDS
+bash tools/build-windows.sh
+ctest --test-dir build-windows --output-on-failure -j "$jobs"
+echo "Windows build and tests under Wine: $((SECONDS - windows_start)) s"
 exit "$fuzz"

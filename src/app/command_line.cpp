@@ -1,9 +1,16 @@
 #include "command_line.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <shellapi.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -11,6 +18,10 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QStringList>
+
+#ifdef _WIN32
+#include "platform/win32_text.h"
+#endif
 
 namespace quorv {
 namespace {
@@ -45,20 +56,39 @@ void SetUp(QCommandLineParser& parser) {
       QStringLiteral("[FILE]"));
 }
 
-// The arguments that are no options, as bytes: the parser sees them decoded, which loses
-// names that are not valid in the locale's encoding.
-std::vector<std::string> PositionalBytes(int argc, const char* const* argv) {
-  std::vector<std::string> found;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view argument(argv[i]);
-    if (!optionsEnded && argument == "--") {
-      optionsEnded = true;
-    } else if (optionsEnded || !argument.starts_with('-') || argument == "-") {
-      found.emplace_back(argument);
-    }
-  }
-  return found;
+#ifdef _WIN32
+
+// Windows hands main() its arguments in the ANSI code page, which cannot spell every name:
+// they are taken from the wide command line instead, as UTF-8 like every path of the core.
+std::vector<std::string> ArgumentBytes(int, const char* const*) {
+  std::vector<std::string> arguments;
+  int count = 0;
+  wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  if (wide == nullptr) return arguments;
+  for (int i = 0; i < count; ++i) arguments.push_back(Utf8Of(wide[i]).value_or(std::string()));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+QString ArgumentText(const std::string& argument) { return QString::fromStdString(argument); }
+
+std::string Absolute(std::string path) {
+  const std::optional<std::wstring> wide = WideOf(path);
+  if (!wide) return path;
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(*wide, error);
+  if (error) return path;
+  return Utf8Of(absolute.native()).value_or(path);
+}
+
+#else
+
+std::vector<std::string> ArgumentBytes(int argc, const char* const* argv) {
+  return {argv, argv + argc};
+}
+
+QString ArgumentText(const std::string& argument) {
+  return QString::fromLocal8Bit(argument.data(), std::ssize(argument));
 }
 
 std::string Absolute(std::string path) {
@@ -73,9 +103,27 @@ std::string Absolute(std::string path) {
   return absolute + path;
 }
 
-QStringList Arguments(int argc, const char* const* argv) {
+#endif
+
+// The arguments that are no options, as bytes: the parser sees them decoded, which loses
+// names that are not valid in the locale's encoding.
+std::vector<std::string> PositionalBytes(const std::vector<std::string>& arguments) {
+  std::vector<std::string> found;
+  bool optionsEnded = false;
+  for (std::size_t i = 1; i < arguments.size(); ++i) {
+    const std::string_view argument(arguments[i]);
+    if (!optionsEnded && argument == "--") {
+      optionsEnded = true;
+    } else if (optionsEnded || !argument.starts_with('-') || argument == "-") {
+      found.emplace_back(argument);
+    }
+  }
+  return found;
+}
+
+QStringList Arguments(const std::vector<std::string>& bytes) {
   QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments.append(QString::fromLocal8Bit(argv[i]));
+  for (const std::string& argument : bytes) arguments.append(ArgumentText(argument));
   return arguments;
 }
 
@@ -86,9 +134,10 @@ void Print(std::FILE* stream, const QString& text) {
 }  // namespace
 
 TCommandLine::TCommandLine(int argc, const char* const* argv) {
+  const std::vector<std::string> arguments = ArgumentBytes(argc, argv);
   QCommandLineParser parser;
   SetUp(parser);
-  if (!parser.parse(Arguments(argc, argv))) {
+  if (!parser.parse(Arguments(arguments))) {
     FAction = TAction::UsageError;
     FError = parser.errorText();
   } else if (parser.isSet(HelpOption())) {
@@ -98,7 +147,7 @@ TCommandLine::TCommandLine(int argc, const char* const* argv) {
   } else if (parser.positionalArguments().size() > 1) {
     FAction = TAction::UsageError;
     FError = QStringLiteral("Only one FILE can be followed.");
-  } else if (std::vector<std::string> files = PositionalBytes(argc, argv); !files.empty()) {
+  } else if (std::vector<std::string> files = PositionalBytes(arguments); !files.empty()) {
     if (files.front().empty()) {
       FAction = TAction::UsageError;
       FError = QStringLiteral("The FILE name is empty.");

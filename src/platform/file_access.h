@@ -49,8 +49,12 @@ public:
   [[nodiscard]] virtual std::unique_ptr<TOpenFile> Open(const std::string& path) const = 0;
 };
 
-// The real file system, through POSIX calls.
-class TPosixFileSystem final : public TFileSystem {
+// The real file system, through the operating system's calls (file_access_posix.cpp or
+// file_access_win32.cpp, as the build chooses). Paths are the file system's bytes on POSIX
+// systems and UTF-8 on Windows, where a path that is not valid UTF-8 names no file. On Windows
+// a file is opened sharing read, write and delete access, so that its writer may go on
+// writing, rename or delete it while it is open here.
+class TLocalFileSystem final : public TFileSystem {
 public:
   bool Exists(const std::string& path) const override;
   std::optional<TFileProbe> Probe(const std::string& path) const override;
@@ -86,7 +90,8 @@ struct TRangeRead {
                                                   std::size_t piece = std::size_t{8} << 20,
                                                   bool readAhead = false);
 
-// The running executable's path as the file system spells it; empty if it cannot be told.
+// The running executable's path as the file system spells it (UTF-8 on Windows); empty if it
+// cannot be told.
 [[nodiscard]] std::string ExecutablePath();
 
 }  // namespace quorv

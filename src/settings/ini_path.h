@@ -9,9 +9,10 @@ namespace quorv {
 inline constexpr std::string_view KIniFileName = "quorv.ini";
 
 // The settings file for the executable at `executablePath` (as ExecutablePath() gives it):
-// quorv.ini in the executable's folder when the executable's file name is exactly "quorv";
-// otherwise (another name, or an empty path) the bare name quorv.ini, which every reader and
-// the writer resolve against the current folder.
+// quorv.ini in the executable's folder when the executable's file name is exactly "quorv"
+// (on Windows "quorv.exe", in any letter case); otherwise (another name, or an empty path)
+// the bare name quorv.ini, which every reader and the writer resolve against the current
+// folder.
 std::string DeriveIniPath(std::string_view executablePath);
 
 // The user's own settings file by the XDG rules: <configHome>/quorv/quorv.ini when
@@ -20,7 +21,8 @@ std::string DeriveIniPath(std::string_view executablePath);
 std::string UserSettingsPath(std::string_view configHome, std::string_view home);
 
 // UserSettingsPath from the environment: XDG_CONFIG_HOME, and HOME or, when HOME is unset or
-// empty, the home folder of the effective user's account.
+// empty, the home folder of the effective user's account. Empty on Windows, where the settings
+// file stays beside quorv.exe.
 std::string UserSettingsPath();
 
 // The permission checks that choosing the settings file makes, for the effective user; tests

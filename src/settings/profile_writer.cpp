@@ -1,7 +1,5 @@
 #include "settings/profile_writer.h"
 
-#include <sys/stat.h>
-
 #include "settings/ascii_text.h"
 #include "settings/profile_parser.h"
 #include "settings/settings_file.h"
@@ -69,9 +67,8 @@ bool WriteProfileValues(const std::string& iniPath, std::string_view section,
   std::optional<unsigned> keepMode;
   if (old.State == TFileRead::Read) {
     if (text == old.Bytes) return true;
-    struct stat st {};
-    if (::stat(target->c_str(), &st) != 0) return false;
-    keepMode = static_cast<unsigned>(st.st_mode & 07777);
+    keepMode = PermissionBits(*target);
+    if (!keepMode) return false;
   }
   return ReplaceFileAtomically(*target, text, keepMode, ops);
 }

@@ -27,7 +27,7 @@ private:
 }  // namespace
 
 TFileRead ReadWholeFile(const std::string& path, TByteSink& sink) {
-  const TPosixFileSystem files;
+  const TLocalFileSystem files;
   if (!files.Exists(path)) return TFileRead::Missing;
   const std::unique_ptr<TOpenFile> file = files.Open(path);
   if (!file) return TFileRead::Unreadable;

@@ -1,6 +1,10 @@
 #include "text/line_buffer.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/mman.h>
+#endif
 
 #include <algorithm>
 #include <cassert>
@@ -15,15 +19,20 @@ constexpr std::size_t KMaxChunk = std::size_t{64} << 20;
 // Room smaller than this at the end of a chunk is not handed out; a fresh chunk is taken.
 constexpr std::size_t KMinReserve = std::size_t{64} << 10;
 
-// Chunks from this size on are mapped and asked for huge pages: filling a large file's bytes
-// then costs a few hundred page faults a gigabyte instead of a quarter million.
+// Chunks from this size on are mapped straight from the system (and, on Linux, asked for huge
+// pages): filling a large file's bytes then costs a few hundred page faults a gigabyte instead
+// of a quarter million, and freeing them returns the memory at once.
 constexpr std::size_t KMappedChunk = std::size_t{2} << 20;
 
 }  // namespace
 
 void TChunkFree::operator()(void* data) const noexcept {
   if (Mapped) {
+#ifdef _WIN32
+    ::VirtualFree(data, 0, MEM_RELEASE);
+#else
     ::munmap(data, Size);
+#endif
   } else {
     ::operator delete(data);
   }
@@ -36,9 +45,14 @@ template <class T>
 std::unique_ptr<T[], TChunkFree> Allocate(std::size_t count) {
   const std::size_t bytes = count * sizeof(T);
   if (bytes < KMappedChunk) return {static_cast<T*>(::operator new(bytes)), {bytes, false}};
+#ifdef _WIN32
+  void* data = ::VirtualAlloc(nullptr, bytes, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (data == nullptr) throw std::bad_alloc();
+#else
   void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (data == MAP_FAILED) throw std::bad_alloc();
   ::madvise(data, bytes, MADV_HUGEPAGE);
+#endif
   return {static_cast<T*>(data), {bytes, true}};
 }
 

@@ -1,11 +1,12 @@
 #include "windows/app_title.h"
 
+#include "platform/path_name.h"
 #include "windows/display_text.h"
 
 namespace quorv {
 
 QString ApplicationTitle(std::string_view executablePath) {
-  std::string_view name = executablePath.substr(executablePath.rfind('/') + 1);
+  std::string_view name = FileNameOf(executablePath);
   name = name.substr(0, name.find('.'));
   const QString text = DecodeForDisplay(name);
   if (text.isEmpty()) return text;

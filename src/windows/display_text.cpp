@@ -6,6 +6,8 @@
 #include <array>
 #include <cstring>
 
+#include "windows/cp932_pairs.h"
+
 namespace quorv {
 namespace {
 
@@ -29,8 +31,7 @@ std::size_t Cp932Slot(std::uint8_t lead, std::uint8_t trail) noexcept {
   return row * 256 + trail;
 }
 
-// The character of every CP932 pair, asked of the converter once. The converter turns an
-// undefined pair into a control character of its own; such pairs show as U+FFFD.
+// The character of every CP932 pair, asked of the system's converter once.
 class TCp932Pairs {
 public:
   TCp932Pairs() {
@@ -44,20 +45,9 @@ public:
         pairs.push_back(static_cast<char>(trail));
       }
     }
-    QStringDecoder decoder("CP932", QStringConverter::Flag::Stateless);
-    const QString all = decoder.decode(QByteArrayView(pairs.data(), std::ssize(pairs)));
-    const bool onePerPair = all.size() * 2 == std::ssize(pairs);
-    for (std::size_t i = 0; i < pairs.size(); i += 2) {
-      const std::string_view pair(pairs.data() + i, 2);
-      char16_t c = KReplacementChar;
-      if (onePerPair) {
-        c = all[static_cast<qsizetype>(i / 2)].unicode();
-      } else {
-        // The converter did not keep one code unit per pair: each pair on its own.
-        const QString one = decoder.decode(QByteArrayView(pair.data(), 2));
-        if (one.size() == 1) c = one[0].unicode();
-      }
-      FChars[Cp932Slot(ByteAt(pair, 0), ByteAt(pair, 1))] = c < 0x20 ? KReplacementChar : c;
+    const std::u16string chars = DecodeCp932Pairs(pairs);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      FChars[Cp932Slot(ByteAt(pairs, 2 * i), ByteAt(pairs, 2 * i + 1))] = chars[i];
     }
   }
 

@@ -5,7 +5,6 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QMimeData>
 #include <QUrl>
@@ -20,6 +19,7 @@
 #include "windows/display_text.h"
 #include "windows/find_bar.h"
 #include "windows/find_needles.h"
+#include "windows/local_path.h"
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"
 #include "windows/status_line.h"
@@ -43,23 +43,13 @@ std::unique_ptr<TWorker> MakeThreadWorker(QObject& window) {
   });
 }
 
-std::optional<std::string> LocalPath(const QUrl& url) {
-  if (!url.isLocalFile()) return std::nullopt;
-  const QString host = url.host();
-  if (!host.isEmpty() && host != QStringLiteral("localhost")) return std::nullopt;
-  // The percent-encoded form keeps bytes that are not UTF-8 as they are on disk.
-  const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
-  if (path.isEmpty()) return std::nullopt;
-  return path.toStdString();
-}
-
 }  // namespace
 
 std::optional<std::vector<std::string>> LocalDropPaths(const QMimeData& data) {
   if (!data.hasUrls()) return std::nullopt;
   std::vector<std::string> paths;
   for (const QUrl& url : data.urls()) {
-    std::optional<std::string> path = LocalPath(url);
+    std::optional<std::string> path = DroppedFilePath(url);
     if (!path) return std::nullopt;
     paths.push_back(std::move(*path));
   }
@@ -273,7 +263,7 @@ void TFormFollow::MenuOpenClick() {
   if (!FSeams.RunOpenDialog(dialog)) return;
   const QStringList names = dialog.selectedFiles();
   if (names.isEmpty() || names.first().isEmpty()) return;
-  FFollower.OpenFile(QFile::encodeName(names.first()).toStdString());
+  FFollower.OpenFile(CorePath(names.first()));
 }
 
 void TFormFollow::MenuWatchStringsClick() {

@@ -178,7 +178,7 @@ private:
   TFormFollowSeams FSeams;
   TMessageBoxes FBoxes;
   std::unique_ptr<Ui::FormFollow> ui;
-  TPosixFileSystem FFiles;
+  TLocalFileSystem FFiles;
   // Before the follower, which must be destroyed first (it stops its running read).
   std::unique_ptr<TWorker> FWorker;
   TFollower FFollower;

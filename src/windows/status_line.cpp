@@ -74,6 +74,9 @@ TStatusLine::TStatusLine(QWidget* parent)
     part.Label->setAccessibleName(QLatin1String(part.Name));
     part.Label->setFocusPolicy(Qt::NoFocus);
     part.Label->setTextFormat(Qt::PlainText);
+    // Its own width when there is room; a longer text is cut rather than widening the window,
+    // which would not narrow again and would store the wider geometry.
+    part.Label->setMinimumWidth(1);
     part.Label->hide();
   }
   addWidget(FState, 1);

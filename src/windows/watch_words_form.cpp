@@ -11,6 +11,7 @@
 #include "windows/alert_time.h"
 #include "windows/design_fonts.h"
 #include "windows/display_text.h"
+#include "windows/front_window.h"
 
 namespace quorv {
 namespace {
@@ -89,8 +90,7 @@ void TWatchWordsForm::ShowInFront() {
   } else {
     show();
   }
-  raise();
-  activateWindow();
+  BringToFront(*this);
 }
 
 void TWatchWordsForm::MenuLoadIniClick() {

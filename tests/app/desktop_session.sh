@@ -1,12 +1,12 @@
 # Helpers for driving quorv on a virtual X display with a real window manager (sourced).
 # Needs Xvfb, openbox, wmctrl, xdotool and x11-utils.
 
-# wait_for DESCRIPTION COMMAND...: retries COMMAND every 0.1 s for up to 15 s; fails the script
-# with DESCRIPTION if it never succeeds.
+# wait_for DESCRIPTION COMMAND...: retries COMMAND every 0.1 s for up to WAIT_SECONDS (15) s;
+# fails the script with DESCRIPTION if it never succeeds.
 wait_for() {
   local what=$1
   shift
-  for _ in $(seq 150); do
+  for _ in $(seq $((${WAIT_SECONDS:-15} * 10))); do
     if "$@" >/dev/null 2>&1; then return 0; fi
     sleep 0.1
   done

@@ -62,17 +62,6 @@ std::uint64_t Scaled(std::uint64_t count) {
                                  static_cast<std::uint64_t>(static_cast<double>(count) * Scale()));
 }
 
-TTempFolder::TTempFolder() {
-  std::string pattern = "/tmp/quorv-endurance-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "cannot create " << pattern;
-  FRoot = pattern;
-}
-
-TTempFolder::~TTempFolder() {
-  std::error_code ignored;
-  std::filesystem::remove_all(FRoot, ignored);
-}
-
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t from) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
@@ -388,11 +377,11 @@ testing::AssertionResult TCheckedFollower::AlertsExact() const {
          << FAlertFaults << " polls went wrong; the first, " << FFirstAlertFault;
 }
 
-TLogrotate::TLogrotate(const TTempFolder& folder, const std::string& log,
+TLogrotate::TLogrotate(const TTempDir& folder, const std::string& log,
                        const std::string& directives)
-    : FConfig(folder.Path("logrotate.conf")),
-      FState(folder.Path("logrotate.state")),
-      FOutput(folder.Path("logrotate.out")) {
+    : FConfig(folder.File("logrotate.conf")),
+      FState(folder.File("logrotate.state")),
+      FOutput(folder.File("logrotate.out")) {
   WriteWholeFile(FConfig, "\"" + log + "\" {\n" + directives +
                               "\n    rotate 3\n    nocompress\n    missingok\n}\n");
   ::chmod(FConfig.c_str(), 0644);

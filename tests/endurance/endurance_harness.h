@@ -17,6 +17,7 @@
 #include "follower/follower.h"
 #include "log_lines.h"
 #include "split_model.h"
+#include "temp_dir.h"
 #include "workers.h"
 
 namespace quorv::endurance {
@@ -25,19 +26,6 @@ namespace quorv::endurance {
 // follower down several times); QUORV_ENDURANCE_SCALE overrides both.
 double Scale();
 std::uint64_t Scaled(std::uint64_t count);
-
-// A fresh private folder (mode 0700) under /tmp, removed with everything in it.
-class TTempFolder {
-public:
-  TTempFolder();
-  ~TTempFolder();
-  TTempFolder(const TTempFolder&) = delete;
-  TTempFolder& operator=(const TTempFolder&) = delete;
-  std::string Path(std::string_view name) const { return FRoot + "/" + std::string(name); }
-
-private:
-  std::string FRoot;
-};
 
 // The file from `from` to its end; nullopt when it cannot be read.
 std::optional<std::string> ReadWholeFile(const std::string& path, std::uint64_t from = 0);
@@ -121,7 +109,7 @@ public:
   }
 
 private:
-  TPosixFileSystem FReal;
+  TLocalFileSystem FReal;
 };
 
 // What a window records of the follower, and what the checks compare.
@@ -206,7 +194,7 @@ private:
 class TLogrotate {
 public:
   // `directives` go inside the log's block (e.g. "copytruncate").
-  TLogrotate(const TTempFolder& folder, const std::string& log, const std::string& directives);
+  TLogrotate(const TTempDir& folder, const std::string& log, const std::string& directives);
   // Runs `logrotate -f` once, calling `meanwhile` repeatedly until it has ended.
   testing::AssertionResult Rotate(const std::function<void()>& meanwhile);
 

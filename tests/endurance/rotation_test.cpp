@@ -66,8 +66,8 @@ protected:
     PrintFigures(name, FFollower, count->Lines, extra);
   }
 
-  TTempFolder FFolder;
-  std::string FPath = FFolder.Path("app.log");
+  TTempDir FFolder;
+  std::string FPath = FFolder.File("app.log");
   TCheckedFollower FFollower;
   std::unique_ptr<TWriterProcess> FWriter;
 };

@@ -50,8 +50,8 @@ class WritersTest : public testing::TestWithParam<TWritersCase> {};
 
 TEST_P(WritersTest, ViewEqualsFileAndEveryPhraseLineAlertsOnce) {
   const TWritersCase& c = GetParam();
-  TTempFolder folder;
-  const std::string path = folder.Path("app.log");
+  TTempDir folder;
+  const std::string path = folder.File("app.log");
   std::string initial;
   for (std::uint64_t i = 0; i < KInitialLines; ++i) {
     initial += LineText(KInitial, i);

@@ -1,7 +1,6 @@
 #include "follower/file_lines.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 
 #include "follower/worker.h"
 #include "lines_of.h"
+#include "temp_dir.h"
 #include "workers.h"
 
 namespace quorv {
@@ -19,26 +19,22 @@ namespace fs = std::filesystem;
 
 class FileLinesTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quorv-lines-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    FPath = fs::path(pattern) / "app.log";
-  }
-  void TearDown() override { fs::remove_all(FPath.parent_path()); }
   void Write(const std::string& bytes) {
     std::ofstream(FPath, std::ios::binary | std::ios::trunc) << bytes;
   }
   // The file's lines as indexed now, read through the cache.
   TFileLines Indexed(const std::string& bytes) {
     Write(bytes);
-    TFileLines lines(TPosixFileSystem().Open(FPath.string()));
+    TFileLines lines(TLocalFileSystem().Open(CorePathOf(FPath)));
     TLineIndex index = lines.Index().Continuation();
     index.Continue(bytes);
     lines.Splice(std::move(index));
     return lines;
   }
 
-  fs::path FPath;
+  // First, so that it is removed after the files in it are closed.
+  TTempDir FFolder;
+  fs::path FPath = FsPathOf(FFolder.File("app.log"));
 };
 
 TEST_F(FileLinesTest, ReadsPartsAndWholeLinesAcrossBlocks) {
@@ -67,7 +63,7 @@ TEST_F(FileLinesTest, LinesOfAFileChangedUnderThemReadEmpty) {
   const std::string longLine(100000, 'z');
   const TFileLines lines = Indexed("alpha\nbeta\n" + longLine + "\n");
   EXPECT_EQ(lines.LineBytes(0), "alpha");  // cached
-  ASSERT_EQ(::truncate(FPath.c_str(), 3), 0);
+  fs::resize_file(FPath, 3);
   EXPECT_EQ(lines.LineBytes(0), "alpha");  // still from the cache
   EXPECT_EQ(lines.LineBytes(2), "");       // gone with the cut
   const TFileLines fresh = Indexed("alpha\nbeta\n");

@@ -1,11 +1,11 @@
 #include "follower/file_search.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
+#include "temp_dir.h"
 #include "text/line_buffer.h"
 #include "workers.h"
 
@@ -37,13 +37,6 @@ const std::string KUtf8EAcute = "\xc3\xa9";         // é; in CP932 two half-wid
 
 class FileSearchTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quorv-search-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    FPath = fs::path(pattern) / "app.log";
-  }
-  void TearDown() override { fs::remove_all(FPath.parent_path()); }
-
   void Write(const std::string& bytes) {
     std::ofstream(FPath, std::ios::binary | std::ios::trunc) << bytes;
     FSize = bytes.size();
@@ -51,7 +44,7 @@ protected:
   TFindRequest Request(std::uint64_t from, TFindDirection direction, std::vector<TNeedle> needles,
                        bool ignoreCase = false) const {
     TFindRequest request;
-    request.File = TPosixFileSystem().Open(FPath.string());
+    request.File = TLocalFileSystem().Open(CorePathOf(FPath));
     request.End = FSize;
     request.From = from;
     request.Direction = direction;
@@ -69,7 +62,8 @@ protected:
     return Run(Request(from, direction, {{needle, form}}));
   }
 
-  fs::path FPath;
+  TTempDir FFolder;
+  fs::path FPath = FsPathOf(FFolder.File("app.log"));
   std::uint64_t FSize = 0;
 };
 

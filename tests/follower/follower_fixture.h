@@ -2,9 +2,6 @@
 
 // A follower on real temporary files with a window that records what it is asked to do.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -15,6 +12,7 @@
 
 #include "follower/follower.h"
 #include "lines_of.h"
+#include "temp_dir.h"
 #include "workers.h"
 
 namespace quorv {
@@ -97,19 +95,11 @@ private:
     std::unique_ptr<TOpenFile> FRealFile;
     const THookedFileSystem& FOwner;
   };
-  TPosixFileSystem FReal;
+  TLocalFileSystem FReal;
 };
 
 class FollowerTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/quorv-follower-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    FDir = pattern;
-    FPath = (FDir / "app.log").string();
-  }
-  void TearDown() override { fs::remove_all(FDir); }
-
   void Write(const std::string& bytes, const std::string& path = {}) {
     std::ofstream(path.empty() ? FPath : path, std::ios::binary | std::ios::trunc) << bytes;
   }
@@ -122,8 +112,10 @@ protected:
     FFollower.SetWatchWords(buffer);
   }
 
-  fs::path FDir;
-  std::string FPath;
+  // First, so that it is removed after the follower has let go of its files.
+  TTempDir FFolder;
+  fs::path FDir = FsPathOf(FFolder.Path());
+  std::string FPath = FFolder.File("app.log");
   TRecordingWindow FWindow;
   THookedFileSystem FFiles;
   TInlineWorker FWorker;

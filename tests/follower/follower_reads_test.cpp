@@ -2,8 +2,6 @@
 // another Open, progress while a long load runs, a failure that lasts; and the followed file's
 // own faults: NUL holes, a file cut short while it is indexed, renamed or deleted while shown.
 
-#include <unistd.h>
-
 #include "follower_fixture.h"
 #include "split_model.h"
 
@@ -152,7 +150,7 @@ TEST_F(FollowerReadsTest, HoleLeftByATruncationHidesNoLineOrAlert) {
   for (int i = 0; i < 100; ++i) before += "line " + std::to_string(i) + "\n";
   Write(before);
   FFollower.OpenFile(FPath);
-  ASSERT_EQ(::truncate(FPath.c_str(), 0), 0);
+  fs::resize_file(FPath, 0);
   {
     std::fstream out(FPath, std::ios::binary | std::ios::in | std::ios::out);
     out.seekp(static_cast<std::streamoff>(before.size()));

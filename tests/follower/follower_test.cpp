@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "follower_fixture.h"
 
 namespace quorv {
@@ -146,7 +148,8 @@ TEST_F(FollowerTest, FileGoneBetweenProbeAndOpenIsMissingNotAFailure) {
   FFiles.BeforeOpen = [&] {
     if (renamed) return;
     renamed = true;
-    fs::rename(FPath, FPath + ".1");
+    // Not over app.log.1, which the view still reads: Windows refuses to replace an open file.
+    fs::rename(FPath, FPath + ".2");
   };
   FFollower.PollTick();  // the new file is gone when the reload opens it
   EXPECT_TRUE(renamed);
@@ -279,6 +282,7 @@ TEST_F(FollowerTest, OpenCancelledStopsFollowingAndKeepsTheView) {
   EXPECT_EQ(FWindow.View(), TLines{"a"});
 }
 
+#ifndef _WIN32  // FIFOs are POSIX; file_access_test refuses a Windows pipe and device
 TEST_F(FollowerTest, NonRegularFileGetsTheMessageAndNeverBlocks) {
   Write("a\n");
   FFollower.OpenFile(FPath);
@@ -293,6 +297,7 @@ TEST_F(FollowerTest, NonRegularFileGetsTheMessageAndNeverBlocks) {
   FFollower.PollTick();                 // a FIFO cannot be measured: nothing happens
   EXPECT_EQ(FWindow.Messages.size(), 1u);
 }
+#endif
 
 TEST_F(FollowerTest, FailedLoadLeavesTimerCaptionAndNoLines) {
   Write("a\nb\n");
@@ -338,7 +343,7 @@ TEST_F(FollowerTest, GrowthAfterAFailedLoadReloadsWhole) {
 TEST_F(FollowerTest, HugeSparseFileIsFollowedWithSixtyFourBitSizes) {
   constexpr std::uint64_t KSize = std::uint64_t{5} << 30;
   { std::ofstream(FPath, std::ios::binary) << "head\n"; }
-  ASSERT_EQ(::truncate(FPath.c_str(), static_cast<off_t>(KSize)), 0);
+  fs::resize_file(FPath, KSize);
   FFollower.OpenFile(FPath);
   EXPECT_EQ(FFollower.LastSize(), KSize);
   EXPECT_EQ(FWindow.View(), TLines{"head"});  // the NULs after it end the text

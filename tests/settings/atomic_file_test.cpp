@@ -53,6 +53,9 @@ constexpr TStepName KSteps[] = {{"Create", TStep::Create},
                                 {"Sync", TStep::Sync},
                                 {"Rename", TStep::Rename}};
 
+// Permission bits, inodes, symbolic links and file times set through POSIX calls; the
+// Windows side of these is in atomic_file_win32_test.cpp.
+#ifndef _WIN32
 TEST(AtomicFileTest, AFailedStepLeavesTheOldFileExactlyAsItWas) {
   const std::vector<TProfileValue> values{{"Top", "1"}};
   for (const TStepName& step : KSteps) {
@@ -73,6 +76,8 @@ TEST(AtomicFileTest, AFailedStepLeavesTheOldFileExactlyAsItWas) {
   }
 }
 
+#endif
+
 TEST(AtomicFileTest, AFailedStepCreatesNoFile) {
   for (const TStepName& step : KSteps) {
     SCOPED_TRACE(step.Name);
@@ -83,6 +88,7 @@ TEST(AtomicFileTest, AFailedStepCreatesNoFile) {
   }
 }
 
+#ifndef _WIN32
 // The real file calls, for a user who may write no existing file.
 class TReadOnlyOps final : public TReplaceOps {
 public:
@@ -179,6 +185,7 @@ TEST(AtomicFileTest, FollowLinksResolvesTheLastComponent) {
   std::filesystem::create_symlink("x", dir.File("y"));
   EXPECT_EQ(FollowLinks(dir.File("x")), std::nullopt);
 }
+#endif
 
 }  // namespace
 }  // namespace quorv

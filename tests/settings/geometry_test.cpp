@@ -1,10 +1,12 @@
 #include "settings/geometry.h"
 
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <filesystem>
@@ -131,6 +133,9 @@ TEST(GeometryTest, AUtf8ByteOrderMarkIsSkippedAndKept) {
             "[watching words]\r\nERROR\r\n");
 }
 
+// A user, a forked writer and permission bits: POSIX. On Windows the read-only attribute is the
+// user's way to keep the file as it is (profile_writer_test.cpp).
+#ifndef _WIN32
 struct TRun {
   int Status = -1;  // the exit status, or -1 when the command did not exit
   std::string Output;
@@ -185,6 +190,8 @@ TEST(GeometryTest, AReadOnlyFileIsLeftAsItWasForAnOrdinaryUser) {
   EXPECT_EQ(after.st_mode & 07777, 0444u);
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"new.ini", "quorv.ini", "write_geometry"}));
 }
+
+#endif
 
 struct TUnwritableCase {
   const char* Name;

@@ -14,11 +14,33 @@
 namespace quorv {
 namespace {
 
+#ifdef _WIN32
+constexpr char KProgramFile[] = "quorv.exe";
+#else
+constexpr char KProgramFile[] = "quorv";
+#endif
+
 TEST(IniPathTest, BesideAnExecutableNamedQuorvElseTheBareName) {
   struct TCase {
     const char* Executable;
     const char* Ini;
   };
+#ifdef _WIN32
+  // The executable is quorv.exe, named in any letter case; both separators count.
+  const TCase cases[] = {
+      {R"(C:\Program Files\Quorvwatch\quorv.exe)", R"(C:\Program Files\Quorvwatch\quorv.ini)"},
+      {R"(D:\tools\QUORV.EXE)", R"(D:\tools\quorv.ini)"},
+      {"C:/portable/Quorv.Exe", "C:/portable/quorv.ini"},
+      {R"(\\server\share\quorv.exe)", R"(\\server\share\quorv.ini)"},
+      {"C:quorv.exe", "C:quorv.ini"},
+      {R"(C:\quorv\viewer.exe)", "quorv.ini"},
+      {R"(C:\quorv.exe\tool.exe)", "quorv.ini"},
+      {R"(C:\bin\quorv)", "quorv.ini"},
+      {R"(C:\bin\quorv.exe.bak)", "quorv.ini"},
+      {R"(C:\bin\quorv2.exe)", "quorv.ini"},
+      {"", "quorv.ini"},
+  };
+#else
   const TCase cases[] = {
       {"/usr/local/bin/quorv", "/usr/local/bin/quorv.ini"},
       {"/opt/quorv/quorv", "/opt/quorv/quorv.ini"},
@@ -31,6 +53,7 @@ TEST(IniPathTest, BesideAnExecutableNamedQuorvElseTheBareName) {
       {"/usr/bin/quorv (deleted)", "quorv.ini"},
       {"", "quorv.ini"},
   };
+#endif
   for (const TCase& c : cases) EXPECT_EQ(DeriveIniPath(c.Executable), c.Ini) << c.Executable;
 }
 
@@ -98,7 +121,7 @@ TEST(IniPathTest, PortableFileWhenTheUserMayWriteItElseTheUsersOwn) {
     if (c.Beside == TBeside::Folder) std::filesystem::create_directory(beside);
 
     const TSettingsLocation location =
-        LocateSettings(dir.File("quorv"), c.HasHome ? user : std::string(), access);
+        LocateSettings(dir.File(KProgramFile), c.HasHome ? user : std::string(), access);
     EXPECT_EQ(location.Path, c.Portable ? beside : user);
     EXPECT_EQ(location.SharedDefault, c.SharedDefault ? beside : std::string());
   }
@@ -113,6 +136,9 @@ TEST(IniPathTest, SharedDefaultIsReadUntilTheUsersFileExists) {
   EXPECT_EQ((TSettingsLocation{dir.File("none.ini"), {}}).ReadPath(), dir.File("none.ini"));
 }
 
+// Permission bits, the umask and FIFOs are POSIX; on Windows there is no user's file to
+// prepare (UserSettingsPath is empty there).
+#ifndef _WIN32
 class TUmask {
 public:
   explicit TUmask(mode_t mask) : FOld(::umask(mask)) {}
@@ -182,6 +208,7 @@ TEST(IniPathTest, PreparingFailsWithoutMakingAFileWhenFolderOrDefaultFails) {
     EXPECT_FALSE(std::filesystem::exists(c.Location.Path));
   }
 }
+#endif
 
 }  // namespace
 }  // namespace quorv

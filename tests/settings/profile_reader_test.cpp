@@ -92,7 +92,9 @@ TEST(ReadProfileStringTest, FilesThatCannotBeReadGiveTheDefault) {
   dir.Write("plain.ini", "[env]\nTop=5\n");
   dir.Write("file", "x");
   std::filesystem::create_directory(dir.File("folder.ini"));
+#ifndef _WIN32  // FIFOs are POSIX; on Windows no file is there
   ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0600), 0);
+#endif
   EXPECT_EQ(ReadProfileString(dir.File("plain.ini"), "env", "Top", "D"), "5");
   for (const char* name : {"missing.ini", "folder.ini", "fifo.ini", "file/sub.ini"}) {
     EXPECT_EQ(ReadProfileString(dir.File(name), "env", "Top", "D"), "D") << name;

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "hand_edited_ini.h"
+#include "platform/file_access.h"
 #include "settings/profile_reader.h"
 #include "temp_dir.h"
 
@@ -97,17 +99,44 @@ TEST(SetProfileValuesTest, HandEditedFileKeepsEveryOtherByte) {
   EXPECT_EQ(SetProfileValues(after, "env", geometry), after);
 }
 
-struct stat StatOf(const std::string& path, bool followLink = true) {
-  struct stat st {};
-  EXPECT_EQ(followLink ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st), 0) << path;
-  return st;
-}
-
 TEST(WriteProfileValuesTest, CreatesAMissingFile) {
   TTempDir dir;
   ASSERT_TRUE(WriteProfileValues(dir.File("quorv.ini"), "env", KTopLeft));
   EXPECT_EQ(dir.Read("quorv.ini"), "[env]\nTop=1\nLeft=2\n");
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"quorv.ini"}));
+}
+
+TEST(WriteProfileValuesTest, StoredValuesLeaveTheFileUntouched) {
+  TTempDir dir;
+  const std::string path = dir.Write("quorv.ini", "[env]\nTop = '1'\nLeft=2\n");
+  const std::optional<TFileProbe> before = TLocalFileSystem().Probe(path);
+  const auto changedBefore = std::filesystem::last_write_time(path);
+  ASSERT_TRUE(WriteProfileValues(path, "env", KTopLeft));
+  const std::optional<TFileProbe> after = TLocalFileSystem().Probe(path);
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(after->Identity, before->Identity);
+  EXPECT_EQ(std::filesystem::last_write_time(path), changedBefore);
+  EXPECT_EQ(dir.Read("quorv.ini"), "[env]\nTop = '1'\nLeft=2\n");
+}
+
+#ifdef _WIN32
+// The folder would allow the rename; the file's read-only attribute must stop it.
+TEST(WriteProfileValuesTest, AReadOnlyFileIsNotReplaced) {
+  TTempDir dir;
+  const std::string path = dir.Write("quorv.ini", "[env]\nTop=0\n");
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  EXPECT_FALSE(WriteProfileValues(path, "env", KTopLeft));
+  EXPECT_EQ(dir.Read("quorv.ini"), "[env]\nTop=0\n");
+  EXPECT_EQ(dir.Entries(), (std::set<std::string>{"quorv.ini"}));
+  std::filesystem::permissions(path, std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+#else
+struct stat StatOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return st;
 }
 
 TEST(WriteProfileValuesTest, KeepsPermissionBits) {
@@ -119,17 +148,7 @@ TEST(WriteProfileValuesTest, KeepsPermissionBits) {
   EXPECT_EQ(dir.Read("quorv.ini"), "[env]\nTop=1\nLeft=2\n");
 }
 
-TEST(WriteProfileValuesTest, StoredValuesLeaveTheFileUntouched) {
-  TTempDir dir;
-  const std::string path = dir.Write("quorv.ini", "[env]\nTop = '1'\nLeft=2\n");
-  const struct stat before = StatOf(path);
-  ASSERT_TRUE(WriteProfileValues(path, "env", KTopLeft));
-  const struct stat after = StatOf(path);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
-  EXPECT_EQ(dir.Read("quorv.ini"), "[env]\nTop = '1'\nLeft=2\n");
-}
-
+// Symbolic links made through POSIX calls (Wine cannot make Windows links).
 TEST(WriteProfileValuesTest, FollowsSymbolicLinks) {
   TTempDir dir;
   std::filesystem::create_directory(dir.File("real"));
@@ -147,6 +166,7 @@ TEST(WriteProfileValuesTest, FollowsSymbolicLinks) {
   EXPECT_TRUE(std::filesystem::is_symlink(dir.File("dangling.ini")));
   EXPECT_EQ(dir.Read("made.ini"), "[env]\nTop=1\nLeft=2\n");
 }
+#endif
 
 // 8-bit lines written into a UTF-16 file would leave it in two encodings.
 TEST(WriteProfileValuesTest, AUtf16FileIsNeverWrittenInto) {
@@ -170,17 +190,24 @@ TEST(WriteProfileValuesTest, FailsWithoutTouchingWhatIsThere) {
   dir.Write("file", "[env]\nTop=0\n");
   std::filesystem::create_directory(dir.File("folder.ini"));
   dir.Write("folder.ini/inside", "kept");
+  std::vector<std::string> names{"file/quorv.ini", "folder.ini"};
+#ifndef _WIN32  // FIFOs and symbolic links made through POSIX calls
   ASSERT_EQ(::mkfifo(dir.File("fifo.ini").c_str(), 0600), 0);
   std::filesystem::create_symlink("loop.ini", dir.File("loop.ini"));
+  names.insert(names.end(), {"fifo.ini", "loop.ini"});
+#endif
   const auto before = dir.Entries();
-  for (const char* name : {"file/quorv.ini", "folder.ini", "fifo.ini", "loop.ini"}) {
-    EXPECT_FALSE(WriteProfileValues(dir.File(name), "env", KTopLeft)) << name;
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(WriteProfileValues(dir.File(name), "env", KTopLeft));
   }
   EXPECT_FALSE(WriteProfileValues("", "env", KTopLeft));
   EXPECT_EQ(dir.Entries(), before);
   EXPECT_EQ(dir.Read("file"), "[env]\nTop=0\n");
   EXPECT_EQ(dir.Read("folder.ini/inside"), "kept");
+#ifndef _WIN32
   EXPECT_TRUE(std::filesystem::is_fifo(dir.File("fifo.ini")));
+#endif
 }
 
 }  // namespace

@@ -84,6 +84,7 @@ TEST(WatchPhrasesFileTest, NothingThereIsNoError) {
   }
 }
 
+#ifndef _WIN32  // FIFOs are POSIX; file_access_test refuses a Windows pipe and device
 TEST(WatchPhrasesFileTest, AFileThatCannotBeReadIsNamed) {
   TTempDir dir;
   const std::string fifo = dir.File("fifo.ini");
@@ -92,6 +93,7 @@ TEST(WatchPhrasesFileTest, AFileThatCannotBeReadIsNamed) {
   EXPECT_TRUE(read.Phrases.Empty());
   EXPECT_EQ(read.Error, "ファイル " + fifo + " は開けません");
 }
+#endif
 
 TEST(WatchPhrasesFileTest, HostileFilesEndQuickly) {
   TTempDir dir;

@@ -97,6 +97,27 @@ private slots:
     QCOMPARE(StatusTexts(facts, QLocale()), texts);
   }
 
+  // However long its texts, the status line never widens the main window: a window that grew
+  // would not narrow again and would store the wider geometry.
+  void LongTextsLeaveTheWindowsWidth() {
+    TFormFixture fixture;
+    TFormFollow& form = fixture.Create();
+    form.resize(form.minimumSizeHint().width(), 200);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const int width = form.width();
+    TStatusFacts facts = Facts(TFollowState::Loading);
+    facts.Progress = {std::uint64_t{1} << 40, std::uint64_t{1} << 41};
+    facts.Lines = 123456789;
+    facts.Phrases = 1000;
+    facts.Following = false;
+    facts.NewLinesBelow = 987654321;
+    form.findChild<TStatusLine*>()->Show(facts);
+    QCoreApplication::processEvents();
+    QCOMPARE(form.width(), width);
+    QVERIFY(form.minimumSizeHint().width() <= width);
+  }
+
   // The main window's status line follows the follower, the watch list (Esc in the watch-words
   // window turns watching off) and the view's following; it never takes the focus.
   void MainWindowKeepsItCurrent() {
