@@ -2,22 +2,26 @@
 
 #include <utility>
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 
 #include "settings/geometry.h"
 #include "settings/ini_path.h"
 #include "settings/settings_messages.h"
+#include "settings/view_settings.h"
 #include "ui_form_follow.h"
 #include "windows/alert_notice.h"
 #include "windows/app_title.h"
 #include "windows/design_fonts.h"
 #include "windows/display_text.h"
+#include "windows/encoding_names.h"
 #include "windows/find_bar.h"
 #include "windows/find_needles.h"
 #include "windows/log_view.h"
@@ -99,6 +103,7 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
     FFinder.Cancel();
     ui->MemoContents->setFocus();
   });
+  BuildEncodingMenu();
   FormCreate();
   FWatchWordsForm = std::make_unique<TWatchWordsForm>(FFollower, FBoxes);
   connect(FWatchWordsForm.get(), &TWatchWordsForm::WatchWordsChanged, this,
@@ -114,6 +119,7 @@ void TFormFollow::FormCreate() {
   ui->MemoContents->Clear();
   FSettings = FSeams.LocateSettings(FSeams.ExecutablePath);
   ApplyStoredGeometry();
+  ApplyStoredEncoding();
   UpdateCaption();
   setAcceptDrops(true);
 }
@@ -124,6 +130,51 @@ void TFormFollow::ApplyStoredGeometry() {
                                           TScreenSize{primary.width(), primary.height()});
   PlaceOuter(read.Geometry);
   if (read.Error) FBoxes.ShowError(this, Decoded(*read.Error));
+}
+
+void TFormFollow::BuildEncodingMenu() {
+  FMenuEncoding = ui->MenuOption->addMenu(QStringLiteral("&Encoding"));
+  FMenuEncoding->setObjectName(QStringLiteral("MenuEncoding"));
+  auto* group = new QActionGroup(FMenuEncoding);
+  for (const TEncodingName& name : OfferedEncodings()) {
+    QAction* action = FMenuEncoding->addAction(
+        QString::fromLatin1(name.Caption.data(), static_cast<qsizetype>(name.Caption.size())));
+    action->setData(
+        QString::fromLatin1(name.Name.data(), static_cast<qsizetype>(name.Name.size())));
+    action->setCheckable(true);
+    group->addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, choice = name.Choice] { MenuEncodingClick(choice); });
+  }
+  CheckEncoding(std::nullopt);
+}
+
+void TFormFollow::ApplyStoredEncoding() {
+  FStoredEncoding = ReadEncodingName(FSettings.ReadPath());
+  const TEncodingChoice choice = FStoredEncoding ? ChoiceNamed(*FStoredEncoding) : std::nullopt;
+  ui->MemoContents->SetEncoding(choice);
+  CheckEncoding(choice);
+}
+
+void TFormFollow::CheckEncoding(TEncodingChoice choice) {
+  const std::string_view name = NameOf(choice);
+  const QString stored = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  for (QAction* action : FMenuEncoding->actions()) action->setChecked(action->data() == stored);
+}
+
+void TFormFollow::MenuEncodingClick(TEncodingChoice choice) {
+  ui->MemoContents->SetEncoding(choice);
+  CheckEncoding(choice);
+  if (!choice && !FStoredEncoding) return;
+  const std::string_view name = NameOf(choice);
+  const std::optional<std::string> error = PrepareSettingsWrite(FSettings)
+                                               ? WriteEncodingName(FSettings.Path, name)
+                                               : MessageWith(KCannotWriteMessage, FSettings.Path);
+  if (error) {
+    FBoxes.ShowError(this, Decoded(*error));
+    return;
+  }
+  FStoredEncoding = std::string(name);
 }
 
 void TFormFollow::PlaceOuter(const TGeometry& geometry) {
@@ -263,9 +314,15 @@ void TFormFollow::MenuFindClick() { FFindBar->Open(); }
 
 void TFormFollow::Find(TFindDirection direction) {
   FFindBar->show();
-  std::vector<TNeedle> needles = FindNeedles(FFindBar->Text());
-  if (needles.empty()) {
+  const TEncodingChoice encoding = ui->MemoContents->Encoding();
+  std::vector<TNeedle> needles = FindNeedles(FFindBar->Text(), encoding);
+  if (FFindBar->Text().isEmpty()) {
     FFindBar->Open();
+    return;
+  }
+  if (needles.empty()) {  // the chosen encoding has no bytes for the text
+    FFinder.Cancel();
+    FFindBar->ShowMessage(QString::fromUtf8(KNotFoundMessage));
     return;
   }
   const TFileLines& lines = FFollower.Lines();
@@ -276,6 +333,7 @@ void TFormFollow::Find(TFindDirection direction) {
   request.Direction = direction;
   request.Needles = std::move(needles);
   request.IgnoreAsciiCase = !FFindBar->MatchCase();
+  if (encoding) request.StartsChar = CharStartTest(*encoding);
   FFindBar->ShowMessage(QString::fromUtf8(KSearchingMessage));
   FFinder.Find(std::move(request),
                [this, direction, searched = lines.File()](const TFindResult& result) {

@@ -48,10 +48,20 @@ private slots:
   void MenusHaveMnemonics() {
     TFormFixture fixture;
     TFormFollow& main = fixture.Create();
-    QCOMPARE(MenuOutline(main),
-             (QStringList{"File", "File/Open", "File/Exit", "Option", "Option/watching Words List",
-                          "Search", QString::fromUtf8("Search/Find…"), "Search/Find Next",
-                          "Search/Find Previous"}));
+    QStringList outline{
+        "File",           "File/Open", "File/Exit", "Option", "Option/watching Words List",
+        "Option/Encoding"};
+    for (const char* name :
+         {"Automatic", "UTF-8", "Shift-JIS (CP932)", "EUC-JP", "EUC-KR (Korean)",
+          "GB18030 (Chinese, simplified)", "Big5 (Chinese, traditional)", "Windows-1252 (Western)",
+          "ISO-8859-1 (Latin-1)", "ISO-8859-15 (Latin-9)", "Windows-1250 (Central European)",
+          "ISO-8859-2 (Latin-2)", "Windows-1251 (Cyrillic)", "KOI8-R (Russian)",
+          "Windows-1253 (Greek)", "Windows-1254 (Turkish)"}) {
+      outline.append(QStringLiteral("Encoding/") + QLatin1String(name));
+    }
+    outline += QStringList{"Search", QString::fromUtf8("Search/Find…"), "Search/Find Next",
+                           "Search/Find Previous"};
+    QCOMPARE(MenuOutline(main), outline);
     QCOMPARE(MenuOutline(main.WatchWordsForm()),
              (QStringList{"File", "File/Load", "File/Save", "help",
                           QString::fromUtf8("help/変更する場合はquorv.iniを編集してください")}));
