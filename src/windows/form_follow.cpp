@@ -257,9 +257,10 @@ void TFormFollow::FinishAlerts() {
   const TLineSource& lines = FFollower.Lines();
   const bool lineShown = alerts.Lines == &lines && alerts.Last.Line < lines.Count();
   if (!FNotifier) FNotifier = FSeams.MakeNotifier ? FSeams.MakeNotifier() : MakeDesktopNotifier();
-  FNotifier->Notify(AlertNotice(alerts.Phrase.value_or(std::string()), FFollower.FilePath(),
-                                lineShown ? NoticeLineText(lines, alerts.Last.Line) : QString(),
-                                alerts.Count));
+  FNotifier->Notify(AlertNotice(
+      alerts.Phrase.value_or(std::string()), FFollower.FilePath(),
+      lineShown ? NoticeLineText(lines, alerts.Last.Line, ui->MemoContents->Encoding()) : QString(),
+      alerts.Count));
   if (lineShown) {
     FLastAlertLine = alerts.Last.Line;
     emit Alerted(alerts.Last.Line);
