@@ -104,22 +104,29 @@ QChar* DecodeCp932(std::string_view bytes, QChar* out) {
   return out;
 }
 
-// Well-formed runs go through the converter; a byte that starts no well-formed character shows
-// as U+FFFD of its own, as DecodeUtf8Char reads it.
+// Well-formed text goes through the converter at once; in other text (a line read as UTF-8 by
+// the user's choice) a byte that starts no well-formed character shows as U+FFFD of its own, as
+// DecodeUtf8Char reads it.
 QChar* DecodeUtf8(std::string_view bytes, QChar* out) {
   // Stateless, and a byte order mark is kept as a character: each piece is whole characters and
   // shows every character it holds.
   thread_local QStringDecoder decoder(
       QStringConverter::Utf8,
       QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+  decoder.resetState();
+  QChar* const start = out;
+  out = decoder.appendToBuffer(out, QByteArrayView(bytes.data(), std::ssize(bytes)));
+  if (!decoder.hasError()) return out;
+  out = start;
   while (!bytes.empty()) {
     const TUtf8Scan scan = ScanUtf8(bytes);
-    out = decoder.appendToBuffer(
-        out, QByteArrayView(bytes.data(), std::ssize(bytes.substr(0, scan.Valid))));
+    out = decoder.appendToBuffer(out,
+                                 QByteArrayView(bytes.data(), static_cast<qsizetype>(scan.Valid)));
     if (scan.Valid == bytes.size()) break;
     *out++ = QChar(static_cast<char16_t>(KReplacementChar));
     bytes.remove_prefix(scan.Valid + 1);
   }
+  decoder.resetState();
   return out;
 }
 

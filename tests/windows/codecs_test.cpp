@@ -87,6 +87,8 @@ private slots:
     row("Big5 bad trail", TEncoding::Big5, "\xa4\x20", QStringLiteral("\uFFFD "));
     row("UTF-8 chosen: invalid bytes marked", TEncoding::Utf8, "caf\xe9 \xe3\x81\x82",
         QStringLiteral("caf\uFFFD あ"));
+    row("UTF-8 chosen: an encoded surrogate, a mark a byte", TEncoding::Utf8, "\xed\xa0\x80z",
+        QStringLiteral("\uFFFD\uFFFD\uFFFDz"));
     row("UTF-8 chosen: cut character, finished", TEncoding::Utf8, "a\xe3\x81",
         QStringLiteral("a\uFFFD\uFFFD"));
     row("UTF-8 chosen: cut character, open: held back", TEncoding::Utf8, "a\xe3\x81",
