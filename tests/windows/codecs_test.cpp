@@ -1,8 +1,11 @@
 #include "windows/codecs.h"
 
+#include <QStringDecoder>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "windows/encoding_names.h"
 #include "windows/find_needles.h"
@@ -103,6 +106,7 @@ private slots:
     QFETCH(QByteArray, bytes);
     QFETCH(bool, open);
     QFETCH(QString, text);
+    if (!EncodingAvailable(encoding)) QSKIP("Qt has no converter for it here");
     const std::string_view line = View(bytes);
     const QString decoded = DecodeForDisplay(line, open, encoding);
     QCOMPARE(decoded, text);
@@ -173,12 +177,20 @@ private slots:
     QCOMPARE(QString::fromLatin1(read.data(), static_cast<qsizetype>(read.size())), reads);
   }
 
-  // Each offered encoding's name reads back as it, and Qt here has every converter the list
-  // names.
+  // Each offered encoding's name reads back as it. Automatic, UTF-8, CP932 and ISO-8859-1 are
+  // offered everywhere; where Qt has ICU (as on Debian), every encoding the list names.
   void NamesRoundTrip() {
-    for (const TEncodingName& name : OfferedEncodings())
+    std::vector<TEncodingChoice> offered;
+    for (const TEncodingName& name : OfferedEncodings()) {
       QCOMPARE(ChoiceNamed(name.Name), name.Choice);
-    QCOMPARE(OfferedEncodings().size(), EncodingNames().size());
+      offered.push_back(name.Choice);
+    }
+    for (const TEncodingChoice always :
+         {TEncodingChoice(), TEncodingChoice(TEncoding::Utf8), TEncodingChoice(TEncoding::Cp932),
+          TEncodingChoice(TEncoding::Iso8859_1)}) {
+      QVERIFY(std::find(offered.begin(), offered.end(), always) != offered.end());
+    }
+    if (QStringDecoder("EUC-JP").isValid()) QCOMPARE(offered.size(), EncodingNames().size());
   }
 };
 
