@@ -6,7 +6,9 @@
 //   copy:   a selection of a million lines, against QString::fromUtf8 of the same text
 // and, on a line of 50 MiB against one of 100 bytes in the middle of a small log, the longest
 // the user interface is held by caret moves, a click, a drag, Shift+End, scrolling, a repaint
-// and an idle second (target: ratio <= 2, and nothing over 50 ms).
+// and an idle second (target: ratio <= 2, and nothing over 50 ms). Show, append and the long
+// lines are measured again with marks on (watch phrases and a find text that occur in the
+// lines), printed beside the figures without them.
 //
 // usage: view_bench SMALL_LOG LARGE_LOG   (made by bench/make_log.py, e.g. 1M and 1G)
 
@@ -30,9 +32,11 @@
 #include <vector>
 
 #include "follower/file_lines.h"
+#include "follower/phrase_matcher.h"
 #include "platform/file_access.h"
 #include "text/line_buffer.h"
 #include "text/line_index.h"
+#include "windows/find_needles.h"
 #include "windows/log_view.h"
 
 namespace {
@@ -45,6 +49,17 @@ constexpr std::size_t KAppendBytes = 1024;
 constexpr int KShowRuns = 21;
 constexpr int KAppendRuns = 101;
 constexpr std::size_t KCopyLines = 1000000;
+
+// Phrases and a find text for the views with marks: a few that occur in the generated logs and
+// in the long lines, among many that do not.
+void MarkIn(quorv::TLogView& view) {
+  std::string list = "ERROR\nWARN\npayload\n\xe5\x86\x8d\xe8\xa9\xa6\n";
+  for (int i = 0; i < 200; ++i) list += "absent phrase " + std::to_string(i) + "\n";
+  TLineBuffer phrases;
+  phrases.Split(list);
+  view.SetPhrases(std::make_shared<const quorv::TPhraseMatcher>(phrases));
+  view.SetFoundText(quorv::FindNeedles(QStringLiteral("id")), true);
+}
 
 std::shared_ptr<TLineBuffer> Load(const char* path) {
   const quorv::TPosixFileSystem files;
@@ -98,12 +113,14 @@ struct TSubject {
   std::vector<double> Append;
 };
 
-TSubject MakeSubject(std::shared_ptr<TLineBuffer> buffer, const TLineBuffer& warmUp) {
+TSubject MakeSubject(std::shared_ptr<TLineBuffer> buffer, const TLineBuffer& warmUp,
+                     bool marked = false) {
   TSubject subject;
   subject.Poll = FirstLines(*buffer, KAppendBytes, KAppendBytes);
   subject.Buffer = std::move(buffer);
   subject.View = std::make_unique<quorv::TLogView>();
   quorv::TLogView& view = *subject.View;
+  if (marked) MarkIn(view);
   view.resize(800, 600);
   view.show();
   while (!view.windowHandle()->isExposed()) {
@@ -191,10 +208,11 @@ std::shared_ptr<const quorv::TLineSource> InFile(const std::string& text, const 
   return lines;
 }
 
-TLongLine ShowLongLine(std::shared_ptr<const quorv::TLineSource> lines) {
+TLongLine ShowLongLine(std::shared_ptr<const quorv::TLineSource> lines, bool marked = false) {
   TLongLine subject;
   subject.View = std::make_unique<quorv::TLogView>();
   quorv::TLogView& view = *subject.View;
+  if (marked) MarkIn(view);
   view.resize(800, 600);
   view.show();
   view.activateWindow();
@@ -346,6 +364,19 @@ int main(int argc, char** argv) {
   const std::size_t grown = small->AllocatedBytes() + large->AllocatedBytes() - buffersBefore;
   const std::size_t resident = ResidentBytes() - residentBefore;
   const std::size_t added = resident > grown ? resident - grown : 0;
+  // The same with marks, after the memory is taken.
+  TSubject markedSmall = MakeSubject(small, *small, true);
+  TSubject markedLarge = MakeSubject(large, *small, true);
+  for (int run = 0; run < KShowRuns; ++run) {
+    TimeShow(markedSmall);
+    TimeShow(markedLarge);
+  }
+  for (int run = 0; run < KAppendRuns; ++run) {
+    TimeAppend(markedSmall);
+    TimeAppend(markedLarge);
+  }
+  markedSmall.View.reset();
+  markedLarge.View.reset();
   const auto largeBytes = static_cast<double>(std::filesystem::file_size(argv[2]));
 
   // Copying a million lines, against decoding the same text in one piece.
@@ -375,6 +406,14 @@ int main(int argc, char** argv) {
   std::printf("  memory added by the views: %.1f MiB\n", static_cast<double>(added) / (1 << 20));
   PrintRatio("show, large / small", showLarge / showSmall, 1.5);
   PrintRatio("append, large / small", appendLarge / appendSmall, 1.5);
+  std::printf("  with marks: show %.3f ms / %.3f ms, append %.3f ms / %.3f ms\n",
+              Median(markedSmall.Show) * 1e3, Median(markedLarge.Show) * 1e3,
+              Median(markedSmall.Append) * 1e3, Median(markedLarge.Append) * 1e3);
+  PrintRatio("show with marks, large / small", Median(markedLarge.Show) / Median(markedSmall.Show),
+             1.5);
+  PrintRatio("append with marks, large / small",
+             Median(markedLarge.Append) / Median(markedSmall.Append), 1.5);
+  PrintRatio("show, large with marks / without", Median(markedLarge.Show) / showLarge, 2.0);
   PrintRatio("memory added by the view, % of the large file",
              100.0 * static_cast<double>(added) / largeBytes, 5.0);
   std::printf(
@@ -413,12 +452,16 @@ int main(int argc, char** argv) {
   const std::string fileName =
       (std::filesystem::temp_directory_path() / "quorv-view-bench-long-line").string();
   subjects.push_back(ShowLongLine(InFile(LogAroundLine(std::size_t{50} << 20), fileName.c_str())));
+  // With marks: 50 MiB and 100 bytes.
+  subjects.push_back(ShowLongLine(InMemory(LogAroundLine(std::size_t{50} << 20)), true));
+  subjects.push_back(ShowLongLine(InMemory(LogAroundLine(100)), true));
   TimeLongLines(subjects);
   std::filesystem::remove(fileName);
   const TLongLine& huge = subjects[0];
   std::printf(
       "long line: how long the window is held per step, median of %d rounds, on a line "
-      "of 50 MiB / 1 KiB / 100 bytes / 50 MiB read from a file\n",
+      "of 50 MiB / 1 KiB / 100 bytes / 50 MiB read from a file / with marks: 50 MiB / 100 "
+      "bytes\n",
       KLongLineRounds);
   for (std::size_t step = 0; step < KStepCount; ++step) {
     std::printf("  %-14s", KSteps[step]);
@@ -427,9 +470,11 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
-  std::printf("  first showing (a line is measured once): %.1f ms / %.3f ms / %.3f ms / %.1f ms\n",
-              huge.FirstShow * 1e3, subjects[1].FirstShow * 1e3, subjects[2].FirstShow * 1e3,
-              subjects[3].FirstShow * 1e3);
+  std::printf(
+      "  first showing (a line is measured once): %.1f ms / %.3f ms / %.3f ms / %.1f ms / "
+      "%.1f ms / %.3f ms\n",
+      huge.FirstShow * 1e3, subjects[1].FirstShow * 1e3, subjects[2].FirstShow * 1e3,
+      subjects[3].FirstShow * 1e3, subjects[4].FirstShow * 1e3, subjects[5].FirstShow * 1e3);
   PrintRatio("longest step, 50 MiB line / 100-byte line",
              LongestStep(huge) / LongestStep(subjects[2]), 2.0);
   PrintRatio("longest step, 50 MiB line / 1 KiB line", LongestStep(huge) / LongestStep(subjects[1]),
@@ -438,5 +483,11 @@ int main(int argc, char** argv) {
              LongestStep(subjects[3]) / LongestStep(subjects[2]), 2.0);
   PrintRatio("longest single hold on the 50 MiB line, ms", huge.Worst * 1e3, 50.0);
   PrintRatio("longest single hold on it from a file, ms", subjects[3].Worst * 1e3, 50.0);
+  PrintRatio("with marks: longest step, 50 MiB / 100-byte line",
+             LongestStep(subjects[4]) / LongestStep(subjects[5]), 2.0);
+  std::printf("%-46s %8.2f\n", "with marks: longest step, 50 MiB marked / not",
+              LongestStep(subjects[4]) / LongestStep(huge));
+  PrintRatio("with marks: longest single hold on the 50 MiB line, ms", subjects[4].Worst * 1e3,
+             50.0);
   return 0;
 }

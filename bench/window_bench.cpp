@@ -26,6 +26,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <string_view>
 
 #include "temp_dir.h"
 #include "windows/form_follow.h"
@@ -157,18 +158,23 @@ int Huge(const std::string& file) {
   follower.OpenFile(file);
   RunUntil([&] { return follower.State() == TFollowState::Following; });
   TLogView& view = window.Form->MemoContents();
-  const std::size_t lines = follower.Lines().Count();
   QScrollBar* bar = view.verticalScrollBar();
   for (const int percent : {10, 50, 90, 0, 100}) {
     bar->setValue(static_cast<int>(static_cast<long long>(bar->maximum()) * percent / 100));
     view.viewport()->repaint();
   }
-  std::ofstream(file, std::ios::binary | std::ios::app) << "appended by the huge-log benchmark\n";
+  // The file may end inside a line: the appended text then finishes that line.
+  const std::string_view appended = "appended by the huge-log benchmark";
+  std::ofstream(file, std::ios::binary | std::ios::app) << appended << '\n';
+  const std::uintmax_t size = std::filesystem::file_size(file);
   window.Form->TimerWatchTimer();
-  RunUntil([&] { return follower.Lines().Count() > lines; });
+  RunUntil([&] { return follower.LastSize() == size; });
+  const TLineSource& shown = follower.Lines();
+  const std::string_view last = shown.LineBytes(shown.Count() - 1);
+  const bool followed = last.ends_with(appended);
   const bool atEnd = window.PaintedToTheEnd();
   std::cout << "lines " << follower.Lines().Count() << "\n"
-            << "followed_append " << (follower.Lines().Count() == lines + 1) << "\n"
+            << "followed_append " << followed << "\n"
             << "painted_end " << atEnd << "\n"
             << "peak_rss_bytes " << PeakResidentBytes() << "\n";
   return 0;

@@ -109,6 +109,8 @@ bool HitShownWhole(std::string_view line, std::size_t start, TNeedleForm form, b
 
 TFindJob::TFindJob(TFindRequest request) : FRequest(std::move(request)) {
   std::erase_if(FRequest.Needles, [](const TNeedle& needle) { return !Findable(needle); });
+  if (FRequest.Phrases && FRequest.Phrases->Empty()) FRequest.Phrases.reset();
+  if (FRequest.Phrases) FLongest = FRequest.Phrases->Longest();
   for (const TNeedle& needle : FRequest.Needles) {
     FSearches.emplace_back(needle.Bytes, FRequest.IgnoreAsciiCase);
     FLongest = std::max(FLongest, needle.Bytes.size());
@@ -131,7 +133,7 @@ std::optional<TFindResult> TFindJob::TakeResult() {
 
 TFindResult TFindJob::Search() {
   TFindResult result;
-  if (FSearches.empty() || !FRequest.File) return result;
+  if ((FSearches.empty() && !FRequest.Phrases) || !FRequest.File) return result;
   const std::uint64_t from = std::min(FRequest.From, FRequest.End);
   const bool forward = FRequest.Direction == TFindDirection::Forward;
   // Forward: [from, End), then [0, from); backward: [0, from), then [from, End).
@@ -199,8 +201,26 @@ TFindJob::TScan TFindJob::Scan(std::uint64_t from, std::uint64_t to, bool forwar
   return TScan::Absent;
 }
 
+std::optional<TFindJob::THit> TFindJob::BestPhraseIn(std::string_view piece, std::uint64_t base,
+                                                     std::size_t startsBefore, bool forward) const {
+  const TPhraseMatcher& phrases = *FRequest.Phrases;
+  // Phrases hold no line end and no NUL, so no occurrence crosses one.
+  const std::string_view area =
+      piece.substr(0, std::min(piece.size(), startsBefore + FLongest - 1));
+  std::optional<THit> best;
+  phrases.ScanAt(TPhraseMatcher::KStart, area, [&](std::uint32_t phrase, std::size_t end) {
+    const std::size_t length = phrases.PhraseLength(phrase);
+    const std::size_t start = end - length;
+    if (start >= startsBefore) return;
+    const THit hit{base + start, length};
+    if (!best || (forward ? hit.Offset < best->Offset : hit.Offset > best->Offset)) best = hit;
+  });
+  return best;
+}
+
 std::optional<TFindJob::THit> TFindJob::BestIn(std::string_view piece, std::uint64_t base,
                                                std::size_t startsBefore, bool forward) {
+  if (FRequest.Phrases) return BestPhraseIn(piece, base, startsBefore, forward);
   std::optional<THit> best;
   for (std::size_t k = 0; k < FSearches.size(); ++k) {
     const TNeedleSearch& search = FSearches[k];

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "follower/needle_search.h"
+#include "follower/phrase_matcher.h"
 #include "follower/worker.h"
 #include "platform/file_access.h"
 
@@ -53,6 +54,9 @@ struct TFindRequest {
   // `line` (a whole line without its line end). Null: every byte starts one. Called on the
   // worker's thread.
   std::function<bool(std::string_view line, std::size_t at)> StartsChar;
+  // When set, the hits are those of these phrases instead of Needles: their bytes wherever
+  // they stand, as alerts match them, whatever the line shows.
+  std::shared_ptr<const TPhraseMatcher> Phrases;
 };
 
 struct TFindResult {
@@ -70,7 +74,8 @@ struct TFindResult {
 
 // One search of a file's text for a hit of a needle, never across a line end or a NUL, that
 // the line it stands in shows (HitShownWhole; a line longer than KLongestCheckedLine counts
-// as shown). The text is read in large pieces, so the search costs about a read of the file.
+// as shown), or for a hit of a phrase (TFindRequest::Phrases). The text is read in large pieces, so
+// the search costs about a read of the file.
 //
 // Shared by the thread that starts it and takes its result and the worker's thread that runs it.
 class TFindJob {
@@ -100,6 +105,9 @@ private:
   // `startsBefore`, looking at the bytes of `piece`.
   std::optional<THit> BestIn(std::string_view piece, std::uint64_t base, std::size_t startsBefore,
                              bool forward);
+  // The same for the phrases, which need no look at the hit's line.
+  std::optional<THit> BestPhraseIn(std::string_view piece, std::uint64_t base,
+                                   std::size_t startsBefore, bool forward) const;
   // Whether the hit is shown whole; nullopt when its line could not be read.
   std::optional<bool> Shown(const THit& hit, TNeedleForm form);
 

@@ -27,8 +27,11 @@ void TPhraseMatcher::Build(const TLineBuffer& phrases) {
   FNodes.assign(1, TNode{});
   std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;  // (node, phrase index)
   bool used[256] = {};
+  FLengths.assign(phrases.Count(), 0);
   for (std::size_t index = 0; index < phrases.Count(); ++index) {
     const std::string_view phrase = phrases.Line(index);
+    FLengths[index] = phrase.size();
+    FLongest = std::max(FLongest, phrase.size());
     if (phrase.empty()) continue;
     std::uint32_t node = 0;
     for (const char c : phrase) {

@@ -23,12 +23,19 @@ public:
 
   // True when no phrase can ever match (the list is empty or holds only empty phrases).
   bool Empty() const noexcept { return FNodes.size() == 1; }
+  // The length in bytes of phrase `index` (< the list's count), and of the longest phrase.
+  std::size_t PhraseLength(std::uint32_t index) const noexcept { return FLengths[index]; }
+  std::size_t Longest() const noexcept { return FLongest; }
 
   // Runs the automaton over `bytes` from `state` (KStart, or what an earlier Scan returned) and
   // returns the state after them. For each occurrence of a phrase that ends within `bytes`,
   // calls found(phraseIndex).
   template <class TFound>
   TState Scan(TState state, std::string_view bytes, TFound&& found) const;
+  // As Scan, calling found(phraseIndex, end) with `end` the offset in `bytes` just past the
+  // occurrence.
+  template <class TFound>
+  TState ScanAt(TState state, std::string_view bytes, TFound&& found) const;
 
 private:
   struct TNode {
@@ -51,12 +58,14 @@ private:
     return FNodes[node].OutputBegin != FNodes[node].OutputEnd || FNodes[node].OutputLink != 0;
   }
   template <class TFound>
-  void Report(std::uint32_t node, TFound& found) const;
+  void Report(std::uint32_t node, std::size_t end, TFound& found) const;
   void Build(const TLineBuffer& phrases);
   void BuildDense(const std::vector<std::uint32_t>& breadthFirst);
 
   std::vector<TNode> FNodes;
   std::vector<std::uint32_t> FOutputs;
+  std::vector<std::size_t> FLengths;  // per phrase index
+  std::size_t FLongest = 0;
   std::uint32_t FRootChild[256] = {};
   unsigned char FClass[256] = {};  // byte -> column of the dense table; 0 for bytes in no phrase
   std::size_t FClassCount = 1;
@@ -83,27 +92,36 @@ private:
 };
 
 template <class TFound>
-void TPhraseMatcher::Report(std::uint32_t node, TFound& found) const {
+void TPhraseMatcher::Report(std::uint32_t node, std::size_t end, TFound& found) const {
   for (std::uint32_t n = node; n != 0; n = FNodes[n].OutputLink) {
-    for (std::uint32_t i = FNodes[n].OutputBegin; i != FNodes[n].OutputEnd; ++i) found(FOutputs[i]);
+    for (std::uint32_t i = FNodes[n].OutputBegin; i != FNodes[n].OutputEnd; ++i) {
+      found(FOutputs[i], end);
+    }
   }
 }
 
 template <class TFound>
 TPhraseMatcher::TState TPhraseMatcher::Scan(TState state, std::string_view bytes,
                                             TFound&& found) const {
+  return ScanAt(state, bytes, [&found](std::uint32_t phrase, std::size_t) { found(phrase); });
+}
+
+template <class TFound>
+TPhraseMatcher::TState TPhraseMatcher::ScanAt(TState state, std::string_view bytes,
+                                              TFound&& found) const {
+  const std::size_t size = bytes.size();
   if (!FDense.empty()) {
     const TState* table = FDense.data();
-    for (const char c : bytes) {
-      const TState next = table[state + FClass[static_cast<unsigned char>(c)]];
+    for (std::size_t i = 0; i < size; ++i) {
+      const TState next = table[state + FClass[static_cast<unsigned char>(bytes[i])]];
       state = next & ~KReports;
-      if (next & KReports) Report(static_cast<std::uint32_t>(state / FClassCount), found);
+      if (next & KReports) Report(static_cast<std::uint32_t>(state / FClassCount), i + 1, found);
     }
     return state;
   }
-  for (const char c : bytes) {
-    state = StepSparse(state, static_cast<unsigned char>(c));
-    if (Reports(state)) Report(state, found);
+  for (std::size_t i = 0; i < size; ++i) {
+    state = StepSparse(state, static_cast<unsigned char>(bytes[i]));
+    if (Reports(state)) Report(state, i + 1, found);
   }
   return state;
 }

@@ -47,8 +47,12 @@ TFindBar::TFindBar(QWidget* parent)
   connect(next, &QToolButton::clicked, this,
           [this] { emit FindRequested(TFindDirection::Forward); });
   connect(close, &QToolButton::clicked, this, &TFindBar::Close);
-  connect(FText, &QLineEdit::textEdited, this, [this] { ShowMessage(QString()); });
-  connect(FMatchCase, &QCheckBox::toggled, this, [this] { ShowMessage(QString()); });
+  const auto changed = [this] {
+    ShowMessage(QString());
+    emit TextChanged();
+  };
+  connect(FText, &QLineEdit::textChanged, this, changed);
+  connect(FMatchCase, &QCheckBox::toggled, this, changed);
   hide();
 }
 

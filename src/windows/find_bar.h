@@ -15,6 +15,7 @@ inline constexpr char KNotFoundMessage[] = "not found";
 inline constexpr char KWrappedToTopMessage[] = "continued from the top";
 inline constexpr char KWrappedToBottomMessage[] = "continued from the bottom";
 inline constexpr char KSearchingMessage[] = "searching…";
+inline constexpr char KNoMarkedLineMessage[] = "no marked line";
 
 // The find bar under the log view: the text to find, whether its case must match, next and
 // previous, and a line that says how the last search went. Enter asks for the next place,
@@ -34,6 +35,8 @@ public:
 
 signals:
   void FindRequested(TFindDirection direction);
+  // The text to find or whether its case must match changed.
+  void TextChanged();
   // Esc or the close button hid the bar.
   void Closed();
 

@@ -33,7 +33,8 @@
 namespace quorv {
 namespace {
 
-constexpr int KPollInterval = 1000;  // ms
+constexpr int KPollInterval = 1000;     // ms
+constexpr int KStatusMessageMs = 5000;  // how long the status line tells a marked-line search
 // The caption before the followed file's path; the version is the project's.
 constexpr char KCaptionPrefix[] = "Quorvwatch Ver." QUORV_VERSION " - ";
 
@@ -98,17 +99,26 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
   connect(ui->MenuFindNext, &QAction::triggered, this, [this] { Find(TFindDirection::Forward); });
   connect(ui->MenuFindPrevious, &QAction::triggered, this,
           [this] { Find(TFindDirection::Backward); });
+  ui->MenuNextMarked->setShortcut(QKeySequence(Qt::Key_F8));
+  ui->MenuPreviousMarked->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F8));
+  connect(ui->MenuNextMarked, &QAction::triggered, this,
+          [this] { FindMarkedLine(TFindDirection::Forward); });
+  connect(ui->MenuPreviousMarked, &QAction::triggered, this,
+          [this] { FindMarkedLine(TFindDirection::Backward); });
+  connect(ui->MemoContents, &TLogView::FollowingChanged, this, &TFormFollow::ViewFollowingChanged);
   connect(FFindBar, &TFindBar::FindRequested, this, &TFormFollow::Find);
+  connect(FFindBar, &TFindBar::TextChanged, this, &TFormFollow::ShowFoundMarks);
   connect(FFindBar, &TFindBar::Closed, this, [this] {
     FFinder.Cancel();
+    ui->MemoContents->SetFoundText({}, false);
     ui->MemoContents->setFocus();
   });
   BuildEncodingMenu();
   FormCreate();
   FWatchWordsForm = std::make_unique<TWatchWordsForm>(FFollower, FBoxes);
   connect(FWatchWordsForm.get(), &TWatchWordsForm::WatchWordsChanged, this,
-          &TFormFollow::RefreshStatus);
-  RefreshStatus();
+          &TFormFollow::WatchWordsChanged);
+  WatchWordsChanged();
 }
 
 TFormFollow::~TFormFollow() = default;
@@ -164,6 +174,7 @@ void TFormFollow::CheckEncoding(TEncodingChoice choice) {
 
 void TFormFollow::MenuEncodingClick(TEncodingChoice choice) {
   ui->MemoContents->SetEncoding(choice);
+  ShowFoundMarks();
   CheckEncoding(choice);
   if (!choice && !FStoredEncoding) return;
   const std::string_view name = NameOf(choice);
@@ -210,6 +221,21 @@ void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
   ui->MemoContents->SetLines(std::move(lines));
   FLastAlertLine.reset();
   RefreshStatus();
+}
+
+void TFormFollow::WatchWordsChanged() {
+  const TLineBuffer& words = FFollower.WatchWords();
+  FMarkedPhrases = std::make_shared<const TPhraseMatcher>(words);
+  if (FMarkedPhrases->Empty()) FMarkedPhrases.reset();
+  ui->MemoContents->SetPhrases(FMarkedPhrases);
+  RefreshStatus();
+}
+
+void TFormFollow::ShowFoundMarks() {
+  ui->MemoContents->SetFoundText(FFindBar->isHidden()
+                                     ? std::vector<TNeedle>()
+                                     : FindNeedles(FFindBar->Text(), ui->MemoContents->Encoding()),
+                                 !FFindBar->MatchCase());
 }
 
 void TFormFollow::LinesChanged(std::size_t firstChanged) {
@@ -263,6 +289,7 @@ void TFormFollow::FinishAlerts() {
       alerts.Count));
   if (lineShown) {
     FLastAlertLine = alerts.Last.Line;
+    ui->MemoContents->MarkAlertLine(FLastAlertLine);
     emit Alerted(alerts.Last.Line);
   }
 }
@@ -311,7 +338,10 @@ void TFormFollow::MenuWatchStringsClick() {
   FWatchWordsForm->ShowFromMenu(topLeft, FSettings);
 }
 
-void TFormFollow::MenuFindClick() { FFindBar->Open(); }
+void TFormFollow::MenuFindClick() {
+  FFindBar->Open();
+  ShowFoundMarks();
+}
 
 void TFormFollow::Find(TFindDirection direction) {
   FFindBar->show();
@@ -336,10 +366,44 @@ void TFormFollow::Find(TFindDirection direction) {
   request.IgnoreAsciiCase = !FFindBar->MatchCase();
   if (encoding) request.StartsChar = CharStartTest(*encoding);
   FFindBar->ShowMessage(QString::fromUtf8(KSearchingMessage));
+  ShowFoundMarks();
   FFinder.Find(std::move(request),
                [this, direction, searched = lines.File()](const TFindResult& result) {
-                 FindDone(result, direction, searched);
+                 FindDone(result, direction, TSought::Text, searched);
                });
+}
+
+void TFormFollow::FindMarkedLine(TFindDirection direction) {
+  if (!FMarkedPhrases) {
+    Say(TSought::MarkedLine, QString::fromUtf8(KNoMarkedLineMessage));
+    return;
+  }
+  const TFileLines& lines = FFollower.Lines();
+  const std::size_t caretLine = ui->MemoContents->CaretPosition().Line;
+  // From the start of the line after the caret's, or back from the start of the caret's.
+  const std::size_t line = direction == TFindDirection::Forward ? caretLine + 1 : caretLine;
+  TFindRequest request;
+  request.File = lines.File();
+  request.End = lines.Index().End();
+  request.From = line < lines.Count() ? lines.Index().Range(line).Start : request.End;
+  request.Direction = direction;
+  request.Phrases = FMarkedPhrases;
+  // This search replaces a find under way, which then says nothing more.
+  if (FFinder.Running()) FFindBar->ShowMessage(QString());
+  FFinder.Find(std::move(request),
+               [this, direction, searched = lines.File()](const TFindResult& result) {
+                 FindDone(result, direction, TSought::MarkedLine, searched);
+               });
+}
+
+void TFormFollow::Say(TSought sought, const QString& message) {
+  if (sought == TSought::Text) {
+    FFindBar->ShowMessage(message);
+  } else if (message.isEmpty()) {
+    FStatusLine->clearMessage();
+  } else {
+    FStatusLine->showMessage(message, KStatusMessageMs);
+  }
 }
 
 std::uint64_t TFormFollow::FindStart(TFindDirection direction) const {
@@ -352,21 +416,28 @@ std::uint64_t TFormFollow::FindStart(TFindDirection direction) const {
   return line < lines.Count() ? lines.Index().Range(line).Start : lines.Index().End();
 }
 
-void TFormFollow::FindDone(const TFindResult& result, TFindDirection direction,
+void TFormFollow::FindDone(const TFindResult& result, TFindDirection direction, TSought sought,
                            const std::shared_ptr<TOpenFile>& searched) {
   const TFileLines& lines = FFollower.Lines();
   if (lines.File() != searched) {
-    Find(direction);  // another file was loaded meanwhile: search it instead
+    // Another file was loaded meanwhile: search it instead.
+    if (sought == TSought::Text) {
+      Find(direction);
+    } else {
+      FindMarkedLine(direction);
+    }
     return;
   }
+  const QString notFound =
+      QString::fromUtf8(sought == TSought::Text ? KNotFoundMessage : KNoMarkedLineMessage);
   switch (result.Outcome) {
     case TFindResult::TOutcome::Cancelled:
       return;
     case TFindResult::TOutcome::Failed:
-      FFindBar->ShowMessage(Decoded(KUnknownFileMessage));
+      Say(sought, Decoded(KUnknownFileMessage));
       return;
     case TFindResult::TOutcome::NotFound:
-      FFindBar->ShowMessage(QString::fromUtf8(KNotFoundMessage));
+      Say(sought, notFound);
       return;
     case TFindResult::TOutcome::Found:
       break;
@@ -375,16 +446,18 @@ void TFormFollow::FindDone(const TFindResult& result, TFindDirection direction,
   const std::uint64_t end = result.Offset + result.Length;
   if (line >= lines.Count() || lines.Index().Range(line).Start > result.Offset ||
       lines.Index().Range(line).End < end) {
-    FFindBar->ShowMessage(QString::fromUtf8(KNotFoundMessage));  // the file changed meanwhile
+    Say(sought, notFound);  // the file changed meanwhile
     return;
   }
   const std::uint64_t lineStart = lines.Index().Range(line).Start;
   TLogView& view = *ui->MemoContents;
   view.SelectBytes(line, result.Offset - lineStart, end - lineStart);
-  FFound = TFoundPlace{result.Offset, end, view.AnchorPosition(), view.CaretPosition()};
+  if (sought == TSought::Text) {
+    FFound = TFoundPlace{result.Offset, end, view.AnchorPosition(), view.CaretPosition()};
+  }
   const char* wrapped =
       direction == TFindDirection::Forward ? KWrappedToTopMessage : KWrappedToBottomMessage;
-  FFindBar->ShowMessage(result.Wrapped ? QString::fromUtf8(wrapped) : QString());
+  Say(sought, result.Wrapped ? QString::fromUtf8(wrapped) : QString());
 }
 
 void TFormFollow::DropFiles(const std::vector<std::string>& paths) {

@@ -129,6 +129,11 @@ public:
   // all while Automatic is picked and no choice was ever stored). A failed write is reported;
   // the choice still holds until the program ends.
   void MenuEncodingClick(TEncodingChoice choice);
+  // Search > Next / Previous Marked Line (F8, Shift+F8): the next line after the caret's, or
+  // the last before it, that holds an active watch phrase, searched in the whole file off the
+  // window's thread and wrapping around once; the view selects the phrase, and the status line
+  // says when the search wrapped or found no such line.
+  void FindMarkedLine(TFindDirection direction);
   // Files dropped from the desktop, as file-system paths: one is followed; more are refused
   // with a message and nothing changes.
   void DropFiles(const std::vector<std::string>& paths);
@@ -153,10 +158,15 @@ private:
   void CheckEncoding(TEncodingChoice choice);
   void PlaceOuter(const TGeometry& geometry);
   void RefreshStatus();
+  void WatchWordsChanged();
+  void ShowFoundMarks();
   void FinishAlerts();
   std::uint64_t FindStart(TFindDirection direction) const;
-  void FindDone(const TFindResult& result, TFindDirection direction,
+  // What a search looked for: the find bar's text, or a line holding an active phrase.
+  enum class TSought { Text, MarkedLine };
+  void FindDone(const TFindResult& result, TFindDirection direction, TSought sought,
                 const std::shared_ptr<TOpenFile>& searched);
+  void Say(TSought sought, const QString& message);
 
   // The place the last search found, as the view selected it.
   struct TFoundPlace {
@@ -199,6 +209,9 @@ private:
   std::unique_ptr<TWorker> FFindWorker;
   TFinder FFinder;  // after its worker, which must outlive it
   std::optional<TFoundPlace> FFound;
+  // The active watch phrases, as the view marks them and the marked-line search finds them;
+  // null while none is active.
+  std::shared_ptr<const TPhraseMatcher> FMarkedPhrases;
 };
 
 // The file-system paths of a drop, or nullopt unless it carries only local files or folders.

@@ -31,6 +31,23 @@ constexpr qint64 KCopySliceMs = 15;
 // Line profiles kept: at least this many, and twice the lines in sight.
 constexpr std::size_t KLeastProfiles = 4096;
 
+// Shares of the highlight colour blended into the base colour for each mark.
+constexpr qreal KPhraseLineShare = 0.16;
+constexpr qreal KPhraseShare = 0.42;
+constexpr qreal KAlertLineShare = 0.30;
+constexpr qreal KFoundShare = 0.50;
+constexpr int KAlertBarPixels = 3;
+// The hue of find's marks, set apart from any usual highlight colour.
+const QColor KFoundHue(255, 176, 0);
+
+QColor Blend(const QColor& over, const QColor& under, qreal share) {
+  const auto mix = [share](float a, float b) {
+    return static_cast<float>(share) * a + (1 - static_cast<float>(share)) * b;
+  };
+  return QColor::fromRgbF(mix(over.redF(), under.redF()), mix(over.greenF(), under.greenF()),
+                          mix(over.blueF(), under.blueF()));
+}
+
 int ClampToInt(std::uint64_t value) noexcept {
   return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
 }
@@ -100,6 +117,8 @@ void TLogView::SetLines(std::shared_ptr<const TLineSource> lines) {
   FLines = std::move(lines);
   FProfiles.Clear();
   FShown.Clear();
+  FMarker.Clear();
+  FAlertLine.reset();
   FKnownCount = BufferLineCount();
   FCaret = FAnchor = {ShownLineCount() - 1, 0};
   FPreferredCell = -1;
@@ -138,6 +157,7 @@ void TLogView::LinesChanged(std::size_t firstChanged) {
   if (firstChanged >= count) return;
   FProfiles.Changed(firstChanged);
   FShown.Changed(firstChanged);
+  FMarker.Changed(firstChanged);
   FWidest = std::max(FWidest, FLines->LongestLineLength());
   // A grown unfinished line may show in another encoding now, with other character boundaries.
   for (TTextPosition* p : {&FCaret, &FAnchor}) {
@@ -218,8 +238,36 @@ void TLogView::SelectAll() {
 }
 
 void TLogView::SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t to) {
-  SetCaret({line, from}, false);
-  SetCaret({line, to}, true);
+  // Bytes matched as bytes may start or end inside a character: the selection takes it whole.
+  const TLineCells cells = LineCells(line);
+  TCellMark end = cells.AtByte(to);
+  if (end.Byte < to) end = cells.After(end);
+  SetCaret({line, cells.AtByte(from).Byte}, false);
+  SetCaret({line, end.Byte}, true);
+}
+
+void TLogView::SetPhrases(std::shared_ptr<const TPhraseMatcher> phrases) {
+  FMarker.SetPhrases(std::move(phrases));
+  viewport()->update();
+}
+
+void TLogView::SetFoundText(const std::vector<TNeedle>& needles, bool ignoreAsciiCase) {
+  FMarker.SetFound(needles, ignoreAsciiCase);
+  viewport()->update();
+}
+
+void TLogView::MarkAlertLine(std::optional<std::size_t> line) {
+  FAlertLine = line;
+  viewport()->update();
+}
+
+const TLineMarks& TLogView::LineMarks(std::size_t line) {
+  static const TLineMarks none;
+  if (line >= BufferLineCount()) return none;
+  const TLineCells cells = LineCells(line);
+  const std::uint64_t left = FirstVisibleCell();
+  const TShownLine& text = FShown.Get(line, cells, left, left + ViewCells() + 1);
+  return FMarker.Get(*FLines, line, cells, text);
 }
 
 void TLogView::CopySelection() {
@@ -452,6 +500,7 @@ void TLogView::paintEvent(QPaintEvent* event) {
   const std::uint64_t left = FirstVisibleCell();
   const std::uint64_t right = left + ViewCells() + 1;
   FShown.Keep(first, first + VisibleLineCount() + 1);
+  FMarker.Keep(first, first + VisibleLineCount() + 1);
   std::uint64_t widest = 0;
 
   for (int row = fromRow; row <= toRow; ++row) {
@@ -461,6 +510,7 @@ void TLogView::paintEvent(QPaintEvent* event) {
     widest = std::max(widest, cells.Profile().Cells);
     const TShownLine& text = FShown.Get(line, cells, left, right);
     const qreal top = row * height;
+    PaintMarks(painter, line, cells, text, top);
 
     QRectF selected;
     if (HasSelection() && line >= selFrom.Line && line <= selTo.Line) {
@@ -495,6 +545,43 @@ void TLogView::paintEvent(QPaintEvent* event) {
   }
   // Done after painting: widening the range repaints the scroll bar, not this viewport.
   NoteWidth(widest);
+}
+
+void TLogView::PaintMarks(QPainter& painter, std::size_t line, const TLineCells& cells,
+                          const TShownLine& text, qreal top) {
+  const QPalette& colours = palette();
+  const QColor base = colours.color(QPalette::Base);
+  const QColor highlight = colours.color(QPalette::Highlight);
+  const QRectF row(0, top, viewport()->width(), FLineHeight);
+  const bool alerted = FAlertLine == line;
+  const TLineMarks* marks = FMarker.Empty() || line >= BufferLineCount()
+                                ? nullptr
+                                : &FMarker.Get(*FLines, line, cells, text);
+  if (alerted) {
+    painter.fillRect(row, Blend(highlight, base, KAlertLineShare));
+    painter.fillRect(QRectF(0, top, KAlertBarPixels, FLineHeight), highlight);
+  } else if (marks && marks->HoldsPhrase) {
+    painter.fillRect(row, Blend(highlight, base, KPhraseLineShare));
+  }
+  if (!marks) return;
+  const QColor phrase = Blend(highlight, base, KPhraseShare);
+  const QColor found = Blend(KFoundHue, base, KFoundShare);
+  for (const TByteMark& mark : marks->Marks) {
+    if (mark.To <= text.Start.Byte) continue;
+    if (mark.From >= text.End.Byte) break;
+    const std::uint64_t from = text.CellOf(mark.From);
+    const std::uint64_t to = text.CellOf(mark.To);
+    if (to <= from) continue;
+    const QRectF box(XOfCell(from), top, static_cast<qreal>(to - from) * FCellWidth, FLineHeight);
+    if (mark.Kind == TMarkKind::Phrase) {
+      painter.fillRect(box, phrase);
+      painter.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), highlight);
+    } else {
+      painter.fillRect(box, found);
+      painter.fillRect(QRectF(box.left(), box.top(), box.width(), 1), KFoundHue);
+      painter.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), KFoundHue);
+    }
+  }
 }
 
 void TLogView::resizeEvent(QResizeEvent* event) {

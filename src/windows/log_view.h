@@ -5,14 +5,19 @@
 #include <QPoint>
 #include <QString>
 
+class QPainter;
+
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "text/line_source.h"
 #include "windows/char_cells.h"
 #include "windows/line_cells.h"
+#include "windows/line_marks.h"
 #include "windows/line_profile.h"
 #include "windows/shown_lines.h"
 #include "windows/text_position.h"
@@ -38,6 +43,12 @@ class TSelectionText;
 // Ctrl+A, Ctrl+C, context menu) and reach every byte of every line. Copied text has LF line
 // ends; a copy too big to make at once is made in steps between events, with a busy cursor and
 // CopyProgress, and then put on the clipboard (Esc abandons it).
+//
+// Marks: lines that hold an active watch phrase have a tinted background and the phrase a
+// stronger tint with an underline; matches of the find text have a tint of another hue; the
+// line of the last alert has a stronger background and a bar in the margin. The colours are
+// blends of the palette's, so they suit light and dark palettes alike, and the selection is
+// drawn above them. Marks are found only in the lines in sight, at the cost TLineMarker states.
 //
 // Following: while the last line is in sight and nothing is selected, the view follows the
 // end: ScrollToEnd after new lines brings the view and the caret there. Scrolling away or
@@ -112,6 +123,17 @@ public:
   // Where the character at `position` is drawn, in viewport coordinates (a cell wide at the
   // end of a line).
   QRect CharacterRect(TTextPosition position) const;
+  // The active watch phrases to mark (nullptr: none).
+  void SetPhrases(std::shared_ptr<const TPhraseMatcher> phrases);
+  // The find text's needles to mark (empty: none).
+  void SetFoundText(const std::vector<TNeedle>& needles, bool ignoreAsciiCase);
+  // Marks line `line` as the one of the last alert (nullopt: none) until the next call or
+  // SetLines.
+  void MarkAlertLine(std::optional<std::size_t> line);
+  std::optional<std::size_t> AlertLine() const noexcept { return FAlertLine; }
+  // The marks of shown line `line` for the part of it in sight (what a paint draws).
+  const TLineMarks& LineMarks(std::size_t line);
+
   // Characters decoded for painting since the view was made, so tests can check that work
   // stays bounded by what is in sight.
   std::uint64_t LaidOutChars() const noexcept { return FShown.LaidOutChars(); }
@@ -160,6 +182,8 @@ private:
   void NoteWidth(std::uint64_t cells);
   void RestartBlink();
   void ScrollWhileDragging();
+  void PaintMarks(QPainter& painter, std::size_t line, const TLineCells& cells,
+                  const TShownLine& text, qreal top);
   void CopyStep();
   void EndCopy(bool copied);
 
@@ -167,6 +191,8 @@ private:
   TCellWidths FWidths;  // of the view's font
   mutable TLineProfiles FProfiles;
   TShownLines FShown;
+  TLineMarker FMarker;
+  std::optional<std::size_t> FAlertLine;
   TTextPosition FCaret;
   TTextPosition FAnchor;
   double FPreferredCell = -1;   // kept by vertical moves; negative when not set

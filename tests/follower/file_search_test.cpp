@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "text/line_buffer.h"
 #include "workers.h"
 
 namespace quorv {
@@ -168,6 +169,39 @@ TEST_F(FileSearchTest, LongTextsAndTwoNeedles) {
   // Backward, the first piece read begins inside the hit.
   Write(std::string(10, 'x') + "NEEDLE" + std::string(piece - 3, 'y'));
   EXPECT_EQ(Find(FSize, KBackward, "NEEDLE"), Found(10, 6));
+}
+
+// Phrases are found as bytes, as alerts match them, whatever the line shows (a CP932 trail
+// byte included): the first hit forward and the last backward, whichever phrase it is, across
+// the pieces the file is read in, wrapping around once; never across a line end or a NUL gap.
+TEST_F(FileSearchTest, PhrasesAsBytes) {
+  TLineBuffer list;
+  list.Split("disk full\nERROR\n\\\nfull");
+  const auto phrases = std::make_shared<const TPhraseMatcher>(list);
+  const auto find = [&](std::uint64_t from, TFindDirection direction) {
+    TFindRequest request = Request(from, direction, {});
+    request.Phrases = phrases;
+    return Run(std::move(request));
+  };
+  const std::size_t piece = std::size_t{1} << 20;
+  // "disk full" at 0 (and "full" at 5), '\' at 12 inside 表, "ERROR" straddling the first
+  // piece's end, "ERR" and "OR" either side of a line end and of a NUL gap.
+  std::string text = "disk full\n " + KCp932Show + "\n";
+  text += std::string(piece - 2 - text.size(), 'x') + "ERROR\nERR\nOR ERR"s + "\0\0OR\n"s;
+  Write(text);
+  EXPECT_EQ(find(0, KForward), Found(0, 9));
+  EXPECT_EQ(find(1, KForward), Found(5, 4));
+  EXPECT_EQ(find(6, KForward), Found(12, 1));
+  EXPECT_EQ(find(13, KForward), Found(piece - 2, 5));
+  EXPECT_EQ(find(piece, KForward), Found(0, 9, true));
+  EXPECT_EQ(find(FSize, KBackward), Found(piece - 2, 5));
+  EXPECT_EQ(find(piece - 2, KBackward), Found(12, 1));
+  EXPECT_EQ(find(5, KBackward), Found(0, 9));
+  EXPECT_EQ(find(0, KBackward), Found(piece - 2, 5, true));
+  TFindRequest none = Request(0, KForward, {});
+  TLineBuffer empty;
+  none.Phrases = std::make_shared<const TPhraseMatcher>(empty);
+  EXPECT_EQ(Run(std::move(none)), KNotFound);
 }
 
 class TFailingFile final : public TOpenFile {

@@ -63,6 +63,7 @@ private slots:
     QCOMPARE(fixture.AttentionAsked, 1);
     QCOMPARE(SelectedPhrase(words), QStringLiteral("ERROR"));
     QCOMPARE(form.LastAlertLine(), std::optional<std::size_t>(2));
+    QCOMPARE(form.MemoContents().AlertLine(), form.LastAlertLine());
     QCOMPARE(alerted.size(), 1);
     QCOMPARE(alerted.front().front().toULongLong(), 2ull);
     QCOMPARE(words.Information(), AlertTimeText(fixture.Now, QLocale()));
@@ -76,6 +77,7 @@ private slots:
     QCOMPARE(fixture.Notices.back(), Notice("\"disk full\" in app.log", "disk full now"));
     QCOMPARE(SelectedPhrase(words), QStringLiteral("disk full"));
     QCOMPARE(form.LastAlertLine(), std::optional<std::size_t>(4));
+    QCOMPARE(form.MemoContents().AlertLine(), form.LastAlertLine());
 
     fixture.Append(QStringLiteral("app.log"), "FATAL again\n");
     form.TimerWatchTimer();

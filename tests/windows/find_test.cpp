@@ -7,6 +7,8 @@
 #include "form_fixture.h"
 #include "windows/find_bar.h"
 #include "windows/log_view.h"
+#include "windows/status_line.h"
+#include "windows/watch_words_form.h"
 
 namespace quorv {
 namespace {
@@ -87,6 +89,53 @@ private slots:
     window.Form.TimerWatchTimer();
     QCOMPARE(window.Find(QStringLiteral("ERROR done")), std::size_t{4});
     QCOMPARE(window.View().SelectedText(), QStringLiteral("ERROR done"));
+  }
+
+  // F8 and Shift+F8 go to the next and the previous line holding an active phrase, from the
+  // caret's line, wrapping around at either end; the status line says so, and says when no
+  // phrase is active. The find bar's text is marked in the view while the bar is open.
+  void MarkedLines() {
+    TFindWindow window;
+    TFormFollow& form = window.Form;
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const auto press = [&](Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+      QTest::keyClick(&form, Qt::Key_F8, modifiers);
+      return window.View().CaretPosition().Line;
+    };
+    const auto said = [&] { return form.StatusLine().currentMessage(); };
+    press();
+    QCOMPARE(said(), QStringLiteral("no marked line"));
+
+    window.Fixture.WriteIni("[watching words]\noccurred\nError\n");
+    form.MenuWatchStringsClick();
+    form.WatchWordsForm().MenuLoadIniClick();
+    form.WatchWordsForm().ButtonSetClick();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QVERIFY(window.View().LineMarks(1).HoldsPhrase);
+    QCOMPARE(press(), std::size_t{1});  // from the end: wraps to the top
+    QCOMPARE(said(), QStringLiteral("continued from the top"));
+    QCOMPARE(window.View().SelectedText(), QStringLiteral("occurred"));
+    QCOMPARE(press(), std::size_t{2});
+    QCOMPARE(said(), QString());
+    QCOMPARE(press(), std::size_t{3});
+    QCOMPARE(window.View().SelectedText(), QStringLiteral("Error"));
+    QCOMPARE(press(), std::size_t{1});
+    QCOMPARE(said(), QStringLiteral("continued from the top"));
+    QCOMPARE(press(Qt::ShiftModifier), std::size_t{3});
+    QCOMPARE(said(), QStringLiteral("continued from the bottom"));
+    QCOMPARE(press(Qt::ShiftModifier), std::size_t{2});
+    QCOMPARE(said(), QString());
+
+    window.Find(QStringLiteral("temp"));
+    QCOMPARE(window.View().LineMarks(3).Marks.size(), std::size_t{2});  // Error and temp
+    form.FindBar().findChild<QLineEdit*>(QStringLiteral("FindText"))->setText(QStringLiteral("x"));
+    QCOMPARE(window.View().LineMarks(3).Marks.size(), std::size_t{1});  // as typed
+    QTest::keyClick(form.FindBar().findChild<QLineEdit*>(QStringLiteral("FindText")),
+                    Qt::Key_Escape);
+    QCOMPARE(window.View().LineMarks(3).Marks.size(), std::size_t{1});  // the phrase only
   }
 
   // Ctrl+F opens the bar with the focus in it, Enter and Shift+Enter search, F3 and Shift+F3

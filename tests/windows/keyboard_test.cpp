@@ -76,8 +76,12 @@ private slots:
         outline.append(QStringLiteral("Encoding/") + QLatin1String(caption));
       }
     }
-    outline += QStringList{"Search", QString::fromUtf8("Search/Find…"), "Search/Find Next",
-                           "Search/Find Previous"};
+    outline += QStringList{"Search",
+                           QString::fromUtf8("Search/Find…"),
+                           "Search/Find Next",
+                           "Search/Find Previous",
+                           "Search/Next Marked Line",
+                           "Search/Previous Marked Line"};
     QCOMPARE(MenuOutline(main), outline);
     QCOMPARE(MenuOutline(main.WatchWordsForm()),
              (QStringList{"File", "File/Load", "File/Save", "help",

@@ -12,8 +12,10 @@
 #include <string>
 
 #include "counting_source.h"
+#include "follower/phrase_matcher.h"
 #include "text/line_buffer.h"
 #include "windows/encoding_names.h"
+#include "windows/find_needles.h"
 
 Q_DECLARE_METATYPE(quorv::TTextPosition)
 
@@ -432,24 +434,36 @@ private slots:
     QVERIFY(view.horizontalScrollBar()->value() > 8000);
   }
 
-  // A line of 50 MB is read whole once, when it first shows; from then on moving the caret,
-  // clicking, dragging, selecting to its end, repainting and idling each read and decode only
-  // around what is in sight.
   void AHugeLineCostsWhatIsInSight_data() {
+    QTest::addColumn<bool>("marked");
     QTest::addColumn<QByteArray>("note");      // a piece of the line that is not ASCII
     QTest::addColumn<QByteArray>("encoding");  // the stored name of the choice; empty: Automatic
-    QTest::newRow("Automatic, UTF-8")
-        << QByteArray("\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c") << QByteArray();
-    QTest::newRow("EUC-JP") << QByteArray("\xba\xc6\x8f\xb0\xa1\x8e\xb1") << QByteArray("EUC-JP");
-    QTest::newRow("GB18030") << QByteArray("\xc4\xe3\x95\x32\x82\x36") << QByteArray("GB18030");
+    const QByteArray utf8 = "\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c";
+    QTest::newRow("plain") << false << utf8 << QByteArray();
+    QTest::newRow("phrases and find text marked") << true << utf8 << QByteArray();
+    QTest::newRow("EUC-JP") << false << QByteArray("\xba\xc6\x8f\xb0\xa1\x8e\xb1")
+                            << QByteArray("EUC-JP");
+    QTest::newRow("GB18030") << false << QByteArray("\xc4\xe3\x95\x32\x82\x36")
+                             << QByteArray("GB18030");
   }
 
+  // A line of 50 MB is read whole once, when it first shows; from then on moving the caret,
+  // clicking, dragging, selecting to its end, repainting and idling each read and decode only
+  // around what is in sight, in every encoding, also while watch phrases and a find text that
+  // occur all along the line are marked.
   void AHugeLineCostsWhatIsInSight() {
+    QFETCH(bool, marked);
     QFETCH(QByteArray, note);
     QFETCH(QByteArray, encoding);
     TLogView view;
     Prepare(view);
     view.SetEncoding(ChoiceNamed(encoding.toStdString()));
+    if (marked) {
+      TLineBuffer phrases;
+      phrases.Split("payload\n\xe5\x86\x8d\xe8\xa9\xa6\nabsent\n");
+      view.SetPhrases(std::make_shared<const TPhraseMatcher>(phrases));
+      view.SetFoundText(FindNeedles(QStringLiteral("ID")), true);
+    }
     std::string text;
     for (int i = 0; i < 20; ++i) text += "short line " + std::to_string(i) + "\n";
     std::string huge;
@@ -509,6 +523,12 @@ private slots:
     QCOMPARE(view.CaretPosition(), (TTextPosition{20, huge.size()}));
     step("scroll", [&] { view.horizontalScrollBar()->setValue(1000000); });
     step("idle second", [&] { QTest::qWait(1100); });
+    if (marked) {
+      const TLineMarks& marks = view.LineMarks(20);
+      QVERIFY(marks.HoldsPhrase);
+      QVERIFY(marks.From > 0);  // only around what is in sight
+      QVERIFY(marks.Marks.size() > 2);
+    }
   }
 
   // A selection too big to copy at once is copied in steps between events, with a busy cursor

@@ -131,10 +131,13 @@ private slots:
     QTest::keyClick(words.findChild<QListView*>(QStringLiteral("ListBox1")), Qt::Key_Escape);
     QCOMPARE(status.Texts().Watching, QStringLiteral("watching off"));
 
-    form.ViewFollowingChanged(false, 4);
+    // The view pauses (a selection held) and resumes (Ctrl+End) as the user works in it.
+    form.MemoContents().SelectAll();
+    fixture.Append(QStringLiteral("app.log"), "4\n5\n6\n7\n");
+    form.TimerWatchTimer();
     QCOMPARE(status.Texts().Paused, QStringLiteral("paused: 4 new lines below"));
     QVERIFY(status.findChild<QLabel*>(QStringLiteral("paused"))->isVisible());
-    form.ViewFollowingChanged(true, 0);
+    QTest::keyClick(&form.MemoContents(), Qt::Key_End, Qt::ControlModifier);
     QVERIFY(!status.findChild<QLabel*>(QStringLiteral("paused"))->isVisible());
 
     form.DropFiles({fixture.PathBytes(QStringLiteral("later.log"))});
