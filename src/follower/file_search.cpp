@@ -101,6 +101,8 @@ bool HitShownWhole(std::string_view line, std::size_t start, TNeedleForm form, b
       return utf8;
     case TNeedleForm::Cp932:
       return !utf8 && StartsCp932Char(line, start);
+    case TNeedleForm::Chosen:
+      break;
   }
   return false;
 }
@@ -253,6 +255,7 @@ std::optional<TFindJob::THit> TFindJob::BestIn(std::string_view piece, std::uint
 }
 
 std::optional<bool> TFindJob::Shown(const THit& hit, TNeedleForm form) {
+  if (form == TNeedleForm::Chosen && !FRequest.StartsChar) return true;
   std::array<char, KLineStep> step{};
   // Back to the line's start.
   std::uint64_t start = hit.Offset;
@@ -285,8 +288,9 @@ std::optional<bool> TFindJob::Shown(const THit& hit, TNeedleForm form) {
   const std::optional<std::size_t> got = FRequest.File->ReadAt(start, std::span(FLine));
   if (!got) return std::nullopt;
   if (*got != FLine.size()) return false;  // the file was cut meanwhile
-  return HitShownWhole(FLine, static_cast<std::size_t>(hit.Offset - start), form,
-                       end == FRequest.End);
+  const auto at = static_cast<std::size_t>(hit.Offset - start);
+  if (form == TNeedleForm::Chosen) return !FRequest.StartsChar || FRequest.StartsChar(FLine, at);
+  return HitShownWhole(FLine, at, form, end == FRequest.End);
 }
 
 void TFinder::Find(TFindRequest request, TDone done) {

@@ -18,12 +18,14 @@
 
 namespace quorv {
 
-// Which lines a needle's bytes are meant for. A line is shown as UTF-8 when it is well-formed
-// UTF-8 (an unfinished last line may end inside a character), otherwise as CP932.
+// Which lines a needle's bytes are meant for. Unless every line is read in one encoding the
+// user chose, a line is shown as UTF-8 when it is well-formed UTF-8 (an unfinished last line
+// may end inside a character), otherwise as CP932.
 enum class TNeedleForm {
-  Any,    // bytes that read the same in both (ASCII)
-  Utf8,   // the UTF-8 bytes of text that reads otherwise in CP932
-  Cp932,  // the CP932 bytes of text that reads otherwise in UTF-8
+  Any,     // bytes that read the same in both (ASCII)
+  Utf8,    // the UTF-8 bytes of text that reads otherwise in CP932
+  Cp932,   // the CP932 bytes of text that reads otherwise in UTF-8
+  Chosen,  // the bytes of text in the encoding chosen for every line (see TFindRequest)
 };
 
 struct TNeedle {
@@ -31,9 +33,9 @@ struct TNeedle {
   TNeedleForm Form = TNeedleForm::Any;
 };
 
-// True when the needle of `form` found at byte `start` of `line` (a whole line, without its
-// line end; `open` when later bytes may still extend it) is text that the line shows: the line
-// is shown in the needle's form and the hit begins at one of its characters.
+// True when the needle of `form` (not Chosen) found at byte `start` of `line` (a whole line,
+// without its line end; `open` when later bytes may still extend it) is text that the line
+// shows: the line is shown in the needle's form and the hit begins at one of its characters.
 [[nodiscard]] bool HitShownWhole(std::string_view line, std::size_t start, TNeedleForm form,
                                  bool open) noexcept;
 
@@ -48,6 +50,10 @@ struct TFindRequest {
   TFindDirection Direction = TFindDirection::Forward;
   std::vector<TNeedle> Needles;  // a hit of any of them counts
   bool IgnoreAsciiCase = false;
+  // For Chosen needles: true when a character of the chosen encoding starts at byte `at` of
+  // `line` (a whole line without its line end). Null: every byte starts one. Called on the
+  // worker's thread.
+  std::function<bool(std::string_view line, std::size_t at)> StartsChar;
   // When set, the hits are those of these phrases instead of Needles: their bytes wherever
   // they stand, as alerts match them, whatever the line shows.
   std::shared_ptr<const TPhraseMatcher> Phrases;

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include "windows/codecs.h"
 #include "windows/display_text.h"
 
 namespace quorv {
@@ -28,11 +29,13 @@ std::string_view WithoutCutCharacter(std::string_view bytes) {
 
 }  // namespace
 
-QString NoticeLineText(const TLineSource& lines, std::size_t line) {
+QString NoticeLineText(const TLineSource& lines, std::size_t line, TEncodingChoice encoding) {
   if (line >= lines.Count()) return {};
   std::string_view bytes = lines.LineBytes(line, 0, KNoticeLineBytes);
-  if (lines.LineLength(line) > bytes.size()) bytes = WithoutCutCharacter(bytes);
-  QString text = DecodeForDisplay(bytes);
+  if (lines.LineLength(line) > bytes.size()) {
+    bytes = encoding ? bytes.substr(0, WholeChars(*encoding, bytes)) : WithoutCutCharacter(bytes);
+  }
+  QString text = DecodeForDisplay(bytes, false, encoding);
   for (QChar& c : text) {
     if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
   }

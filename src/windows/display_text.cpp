@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 
+#include "windows/codecs.h"
 #include "windows/cp932_pairs.h"
 
 namespace quorv {
@@ -92,13 +93,30 @@ QChar* DecodeCp932(std::string_view bytes, QChar* out) {
   return out;
 }
 
+// Well-formed text goes through the converter at once; in other text (a line read as UTF-8 by
+// the user's choice) a byte that starts no well-formed character shows as U+FFFD of its own, as
+// DecodeUtf8Char reads it.
 QChar* DecodeUtf8(std::string_view bytes, QChar* out) {
   // Stateless, and a byte order mark is kept as a character: each piece is whole characters and
   // shows every character it holds.
   thread_local QStringDecoder decoder(
       QStringConverter::Utf8,
       QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-  return decoder.appendToBuffer(out, QByteArrayView(bytes.data(), std::ssize(bytes)));
+  decoder.resetState();
+  QChar* const start = out;
+  out = decoder.appendToBuffer(out, QByteArrayView(bytes.data(), std::ssize(bytes)));
+  if (!decoder.hasError()) return out;
+  out = start;
+  while (!bytes.empty()) {
+    const TUtf8Scan scan = ScanUtf8(bytes);
+    out = decoder.appendToBuffer(out,
+                                 QByteArrayView(bytes.data(), static_cast<qsizetype>(scan.Valid)));
+    if (scan.Valid == bytes.size()) break;
+    *out++ = QChar(static_cast<char16_t>(KReplacementChar));
+    bytes.remove_prefix(scan.Valid + 1);
+  }
+  decoder.resetState();
+  return out;
 }
 
 }  // namespace
@@ -170,7 +188,8 @@ char16_t Cp932Char(std::string_view character) noexcept {
   return KReplacementChar;
 }
 
-TLineForm FormOf(std::string_view line, bool open) noexcept {
+TLineForm FormOf(std::string_view line, bool open, TEncodingChoice choice) {
+  if (choice) return {*choice, open ? WholeChars(*choice, line) : line.size()};
   const TUtf8Scan scan = ScanUtf8(line);
   if (scan.Stop == TUtf8Kind::Char) return {TEncoding::Utf8, line.size()};
   if (scan.Stop == TUtf8Kind::Incomplete && open) return {TEncoding::Utf8, scan.Valid};
@@ -185,11 +204,18 @@ TLineForm FormOf(std::string_view line, bool open) noexcept {
 }
 
 QChar* DecodeAs(TEncoding encoding, std::string_view bytes, QChar* out) {
-  return encoding == TEncoding::Utf8 ? DecodeUtf8(bytes, out) : DecodeCp932(bytes, out);
+  switch (encoding) {
+    case TEncoding::Utf8:
+      return DecodeUtf8(bytes, out);
+    case TEncoding::Cp932:
+      return DecodeCp932(bytes, out);
+    default:
+      return DecodeChars(encoding, bytes, out);
+  }
 }
 
-QString DecodeForDisplay(std::string_view line, bool open) {
-  const TLineForm form = FormOf(line, open);
+QString DecodeForDisplay(std::string_view line, bool open, TEncodingChoice choice) {
+  const TLineForm form = FormOf(line, open, choice);
   QString text(static_cast<qsizetype>(form.Shown), Qt::Uninitialized);
   const QChar* end = DecodeAs(form.Encoding, line.substr(0, form.Shown), text.data());
   text.truncate(end - text.constData());

@@ -4,13 +4,34 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace quorv {
 
-// How the bytes of a line are shown: as UTF-8 when the line is well-formed UTF-8, otherwise as
-// CP932 (Shift-JIS with the Windows extensions).
-enum class TEncoding : std::uint8_t { Utf8, Cp932 };
+// The encoding the bytes of a line are shown in. Every one reads a byte below 0x80 that starts a
+// character as ASCII.
+enum class TEncoding : std::uint8_t {
+  Utf8,
+  Cp932,  // Shift-JIS with the Windows extensions
+  EucJp,
+  EucKr,
+  Gb18030,  // GBK and its four-byte extension
+  Big5,
+  Windows1252,
+  Iso8859_1,
+  Iso8859_15,
+  Windows1250,
+  Iso8859_2,
+  Windows1251,
+  Koi8R,
+  Windows1253,
+  Windows1254,
+};
+
+// How the followed file's lines are read: nullopt (Automatic) decides per line, UTF-8 when the
+// line is well-formed UTF-8 and CP932 otherwise; an encoding reads every line in it.
+using TEncodingChoice = std::optional<TEncoding>;
 
 inline constexpr char32_t KReplacementChar = U'\uFFFD';
 
@@ -49,23 +70,28 @@ struct TUtf8Scan {
 // without a mark. Every CP932 character is one UTF-16 code unit.
 [[nodiscard]] char16_t Cp932Char(std::string_view character) noexcept;
 
-// The encoding a line is shown in and how many of its bytes are shown. A line shows as UTF-8
-// when it is well-formed UTF-8, else as CP932. Only the unfinished last line of a followed file
-// (`open`) holds bytes back: an incomplete character at its end, which the bytes still to come
-// may complete, neither decides the encoding nor shows until the line grows (for UTF-8, a
-// prefix of a well-formed character; for CP932, a lead byte that ends the line).
+// The encoding a line is shown in and how many of its bytes are shown. Automatic shows a line
+// as UTF-8 when it is well-formed UTF-8, else as CP932; a chosen encoding shows every line in
+// it. Only the unfinished last line of a followed file (`open`) holds bytes back: an incomplete
+// character at its end, which the bytes still to come may complete, neither decides the
+// encoding nor shows until the line grows (a prefix of a character that more bytes could
+// complete, such as a lead byte that ends the line).
 struct TLineForm {
   TEncoding Encoding = TEncoding::Utf8;
   std::size_t Shown = 0;
 };
-[[nodiscard]] TLineForm FormOf(std::string_view line, bool open) noexcept;
+[[nodiscard]] TLineForm FormOf(std::string_view line, bool open,
+                               TEncodingChoice choice = std::nullopt);
 
-// Decodes `bytes`, whole characters of `encoding` (a CP932 lead byte at the end shows as
-// U+FFFD), at `out`, which must have room for bytes.size() code units; returns the end of what
-// was written. Never writes more code units than there are bytes.
+// Decodes `bytes`, characters of `encoding` as CharAt (codecs.h) reads them one after the other
+// (an incomplete character at the end shows as U+FFFD a byte), at `out`, which must have room
+// for bytes.size() code units; returns the end of what was written. Never writes more code
+// units than there are bytes.
 [[nodiscard]] QChar* DecodeAs(TEncoding encoding, std::string_view bytes, QChar* out);
 
-// Decodes the shown bytes of one line (FormOf) for display.
-[[nodiscard]] QString DecodeForDisplay(std::string_view line, bool open = false);
+// Decodes the shown bytes of one line (FormOf) for display. The program's own texts (file
+// names, messages, phrases) are always read Automatic.
+[[nodiscard]] QString DecodeForDisplay(std::string_view line, bool open = false,
+                                       TEncodingChoice choice = std::nullopt);
 
 }  // namespace quorv

@@ -1,10 +1,13 @@
 #include "windows/find_needles.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
 #include <QHash>
+#include <QStringEncoder>
 
+#include "windows/codecs.h"
 #include "windows/display_text.h"
 
 namespace quorv {
@@ -51,8 +54,38 @@ std::optional<std::string> EncodeCp932(const QString& text) {
   return bytes;
 }
 
-std::vector<TNeedle> FindNeedles(const QString& text) {
+std::optional<std::string> EncodeAs(TEncoding encoding, const QString& text) {
+  QByteArray bytes;
+  if (encoding == TEncoding::Utf8) {
+    bytes = text.toUtf8();
+  } else if (encoding == TEncoding::Cp932) {
+    std::optional<std::string> cp932 = EncodeCp932(text);
+    if (!cp932) return std::nullopt;
+    bytes = QByteArray::fromStdString(*cp932);
+  } else {
+    QStringEncoder encoder(ConverterName(encoding), QStringConverter::Flag::Stateless);
+    if (!encoder.isValid()) return std::nullopt;
+    bytes = encoder.encode(text);
+    if (encoder.hasError()) return std::nullopt;
+  }
+  std::string encoded = bytes.toStdString();
+  // Only bytes that show as the text find it: a converter's stand-in for a character it lacks
+  // (or a character the view shows as U+FFFD) does not.
+  QString shown(static_cast<qsizetype>(encoded.size()), Qt::Uninitialized);
+  shown.truncate(DecodeAs(encoding, encoded, shown.data()) - shown.constData());
+  if (shown != text || text.contains(QChar(static_cast<char16_t>(KReplacementChar)))) {
+    return std::nullopt;
+  }
+  return encoded;
+}
+
+std::vector<TNeedle> FindNeedles(const QString& text, TEncodingChoice choice) {
   if (text.isEmpty()) return {};
+  if (choice) {
+    std::optional<std::string> bytes = EncodeAs(*choice, text);
+    if (!bytes) return {};
+    return {{std::move(*bytes), TNeedleForm::Chosen}};
+  }
   const QByteArray utf8 = text.toUtf8();
   std::string utf8Bytes(utf8.constData(), static_cast<std::size_t>(utf8.size()));
   const std::optional<std::string> cp932 = EncodeCp932(text);
@@ -60,6 +93,15 @@ std::vector<TNeedle> FindNeedles(const QString& text) {
   std::vector<TNeedle> needles{{std::move(utf8Bytes), TNeedleForm::Utf8}};
   if (cp932) needles.push_back({*cp932, TNeedleForm::Cp932});
   return needles;
+}
+
+std::function<bool(std::string_view, std::size_t)> CharStartTest(TEncoding encoding) {
+  if (IsSingleByte(encoding)) return nullptr;
+  return [encoding](std::string_view line, std::size_t at) {
+    std::size_t i = 0;
+    while (i < at) i += std::max<std::size_t>(1, CharLength(encoding, line.substr(i)));
+    return i == at;
+  };
 }
 
 }  // namespace quorv

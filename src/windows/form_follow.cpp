@@ -2,21 +2,25 @@
 
 #include <utility>
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 
 #include "settings/geometry.h"
 #include "settings/ini_path.h"
 #include "settings/settings_messages.h"
+#include "settings/view_settings.h"
 #include "ui_form_follow.h"
 #include "windows/alert_notice.h"
 #include "windows/app_title.h"
 #include "windows/design_fonts.h"
 #include "windows/display_text.h"
+#include "windows/encoding_names.h"
 #include "windows/find_bar.h"
 #include "windows/find_needles.h"
 #include "windows/local_path.h"
@@ -99,6 +103,7 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
     ui->MemoContents->SetFoundText({}, false);
     ui->MemoContents->setFocus();
   });
+  BuildEncodingMenu();
   FormCreate();
   FWatchWordsForm = std::make_unique<TWatchWordsForm>(FFollower, FBoxes);
   connect(FWatchWordsForm.get(), &TWatchWordsForm::WatchWordsChanged, this,
@@ -114,6 +119,7 @@ void TFormFollow::FormCreate() {
   ui->MemoContents->Clear();
   FSettings = FSeams.LocateSettings(FSeams.ExecutablePath);
   ApplyStoredGeometry();
+  ApplyStoredEncoding();
   UpdateCaption();
   setAcceptDrops(true);
 }
@@ -124,6 +130,52 @@ void TFormFollow::ApplyStoredGeometry() {
                                           TScreenSize{primary.width(), primary.height()});
   PlaceOuter(read.Geometry);
   if (read.Error) FBoxes.ShowError(this, Decoded(*read.Error));
+}
+
+void TFormFollow::BuildEncodingMenu() {
+  FMenuEncoding = ui->MenuOption->addMenu(QStringLiteral("&Encoding"));
+  FMenuEncoding->setObjectName(QStringLiteral("MenuEncoding"));
+  auto* group = new QActionGroup(FMenuEncoding);
+  for (const TEncodingName& name : OfferedEncodings()) {
+    QAction* action = FMenuEncoding->addAction(
+        QString::fromLatin1(name.Caption.data(), static_cast<qsizetype>(name.Caption.size())));
+    action->setData(
+        QString::fromLatin1(name.Name.data(), static_cast<qsizetype>(name.Name.size())));
+    action->setCheckable(true);
+    group->addAction(action);
+    connect(action, &QAction::triggered, this,
+            [this, choice = name.Choice] { MenuEncodingClick(choice); });
+  }
+  CheckEncoding(std::nullopt);
+}
+
+void TFormFollow::ApplyStoredEncoding() {
+  FStoredEncoding = ReadEncodingName(FSettings.ReadPath());
+  const TEncodingChoice choice = FStoredEncoding ? ChoiceNamed(*FStoredEncoding) : std::nullopt;
+  ui->MemoContents->SetEncoding(choice);
+  CheckEncoding(choice);
+}
+
+void TFormFollow::CheckEncoding(TEncodingChoice choice) {
+  const std::string_view name = NameOf(choice);
+  const QString stored = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+  for (QAction* action : FMenuEncoding->actions()) action->setChecked(action->data() == stored);
+}
+
+void TFormFollow::MenuEncodingClick(TEncodingChoice choice) {
+  ui->MemoContents->SetEncoding(choice);
+  ShowFoundMarks();
+  CheckEncoding(choice);
+  if (!choice && !FStoredEncoding) return;
+  const std::string_view name = NameOf(choice);
+  const std::optional<std::string> error = PrepareSettingsWrite(FSettings)
+                                               ? WriteEncodingName(FSettings.Path, name)
+                                               : MessageWith(KCannotWriteMessage, FSettings.Path);
+  if (error) {
+    FBoxes.ShowError(this, Decoded(*error));
+    return;
+  }
+  FStoredEncoding = std::string(name);
 }
 
 void TFormFollow::PlaceOuter(const TGeometry& geometry) {
@@ -170,9 +222,10 @@ void TFormFollow::WatchWordsChanged() {
 }
 
 void TFormFollow::ShowFoundMarks() {
-  ui->MemoContents->SetFoundText(
-      FFindBar->isHidden() ? std::vector<TNeedle>() : FindNeedles(FFindBar->Text()),
-      !FFindBar->MatchCase());
+  ui->MemoContents->SetFoundText(FFindBar->isHidden()
+                                     ? std::vector<TNeedle>()
+                                     : FindNeedles(FFindBar->Text(), ui->MemoContents->Encoding()),
+                                 !FFindBar->MatchCase());
 }
 
 void TFormFollow::LinesChanged(std::size_t firstChanged) {
@@ -220,9 +273,10 @@ void TFormFollow::FinishAlerts() {
   const TLineSource& lines = FFollower.Lines();
   const bool lineShown = alerts.Lines == &lines && alerts.Last.Line < lines.Count();
   if (!FNotifier) FNotifier = FSeams.MakeNotifier ? FSeams.MakeNotifier() : MakeDesktopNotifier();
-  FNotifier->Notify(AlertNotice(alerts.Phrase.value_or(std::string()), FFollower.FilePath(),
-                                lineShown ? NoticeLineText(lines, alerts.Last.Line) : QString(),
-                                alerts.Count));
+  FNotifier->Notify(AlertNotice(
+      alerts.Phrase.value_or(std::string()), FFollower.FilePath(),
+      lineShown ? NoticeLineText(lines, alerts.Last.Line, ui->MemoContents->Encoding()) : QString(),
+      alerts.Count));
   if (lineShown) {
     FLastAlertLine = alerts.Last.Line;
     ui->MemoContents->MarkAlertLine(FLastAlertLine);
@@ -281,9 +335,15 @@ void TFormFollow::MenuFindClick() {
 
 void TFormFollow::Find(TFindDirection direction) {
   FFindBar->show();
-  std::vector<TNeedle> needles = FindNeedles(FFindBar->Text());
-  if (needles.empty()) {
+  const TEncodingChoice encoding = ui->MemoContents->Encoding();
+  std::vector<TNeedle> needles = FindNeedles(FFindBar->Text(), encoding);
+  if (FFindBar->Text().isEmpty()) {
     FFindBar->Open();
+    return;
+  }
+  if (needles.empty()) {  // the chosen encoding has no bytes for the text
+    FFinder.Cancel();
+    FFindBar->ShowMessage(QString::fromUtf8(KNotFoundMessage));
     return;
   }
   const TFileLines& lines = FFollower.Lines();
@@ -294,6 +354,7 @@ void TFormFollow::Find(TFindDirection direction) {
   request.Direction = direction;
   request.Needles = std::move(needles);
   request.IgnoreAsciiCase = !FFindBar->MatchCase();
+  if (encoding) request.StartsChar = CharStartTest(*encoding);
   FFindBar->ShowMessage(QString::fromUtf8(KSearchingMessage));
   ShowFoundMarks();
   FFinder.Find(std::move(request),

@@ -21,6 +21,7 @@
 #include "windows/open_dialog.h"
 #include "windows/window_geometry.h"
 
+class QMenu;
 class QMimeData;
 
 namespace Ui {
@@ -123,6 +124,11 @@ public:
   // the view selects what is found, the bar says when nothing is or the search wrapped. A new
   // search replaces one under way.
   void Find(TFindDirection direction);
+  // Option > Encoding: the view reads the followed file's lines in `choice` from now on, and the
+  // settings file remembers it in section "view" (written as soon as the user picks, and not at
+  // all while Automatic is picked and no choice was ever stored). A failed write is reported;
+  // the choice still holds until the program ends.
+  void MenuEncodingClick(TEncodingChoice choice);
   // Search > Next / Previous Marked Line (F8, Shift+F8): the next line after the caret's, or
   // the last before it, that holds an active watch phrase, searched in the whole file off the
   // window's thread and wrapping around once; the view selects the phrase, and the status line
@@ -147,6 +153,9 @@ private:
   void FormCreate();
   void FormClose();
   void ApplyStoredGeometry();
+  void BuildEncodingMenu();
+  void ApplyStoredEncoding();
+  void CheckEncoding(TEncodingChoice choice);
   void PlaceOuter(const TGeometry& geometry);
   void RefreshStatus();
   void WatchWordsChanged();
@@ -193,6 +202,9 @@ private:
   TAlertBatch FAlerts;
   std::optional<std::size_t> FLastAlertLine;
   std::unique_ptr<TNotifier> FNotifier;
+  QMenu* FMenuEncoding = nullptr;  // owned by the menu bar
+  // The encoding name the settings file holds, as it stands; nullopt while it holds none.
+  std::optional<std::string> FStoredEncoding;
   TFindBar* FFindBar;  // owned by the window
   std::unique_ptr<TWorker> FFindWorker;
   TFinder FFinder;  // after its worker, which must outlive it

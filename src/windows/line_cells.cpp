@@ -6,6 +6,8 @@
 #include <cmath>
 #include <limits>
 
+#include "windows/codecs.h"
+
 namespace quorv {
 namespace {
 
@@ -58,12 +60,12 @@ void TLineCells::ForEach(TCellMark from, std::uint64_t toByte, TVisit&& visit) c
           code = c.Code;
         }
       } else {
-        size = Cp932CharLength(rest);
-        if (size == 0) {
-          if (!reachesShown) break;
-          size = 1;
+        const TCodedChar c = CharAt(profile.Encoding, rest);
+        if (c.Length == 0 && !reachesShown) break;
+        if (c.Length > 0) {
+          size = c.Length;
+          code = c.Code;
         }
-        code = Cp932Char(rest.substr(0, size));
       }
       const std::uint64_t next = FWidths.After(cell, code);
       const TPlacedChar placed{pos + i, cell, code, static_cast<std::uint8_t>(size),

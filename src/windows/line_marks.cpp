@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "windows/codecs.h"
 #include "windows/display_text.h"
 #include "windows/line_profile.h"
 
@@ -10,11 +11,11 @@ namespace quorv {
 namespace {
 
 // Where each CP932 character of `bytes` (which start at a character) starts.
-std::vector<bool> Cp932Starts(std::string_view bytes) {
+std::vector<bool> CharStarts(TEncoding encoding, std::string_view bytes) {
   std::vector<bool> starts(bytes.size(), false);
   for (std::size_t at = 0; at < bytes.size();) {
     starts[at] = true;
-    at += std::max<std::size_t>(1, Cp932CharLength(bytes.substr(at)));
+    at += std::max<std::size_t>(1, CharLength(encoding, bytes.substr(at)));
   }
   return starts;
 }
@@ -106,10 +107,14 @@ TLineMarks TLineMarker::Make(const TLineSource& source, std::size_t line, const 
 void TLineMarker::AddFound(std::string_view bytes, std::uint64_t base, const TLineCells& cells,
                            TLineMarks& marks) const {
   if (FNeedles.empty()) return;
-  const bool utf8 = cells.Profile().Encoding == TEncoding::Utf8;
-  const std::vector<bool> starts = utf8 ? std::vector<bool>() : Cp932Starts(bytes);
+  const TLineProfile& profile = cells.Profile();
+  const bool utf8 = profile.Encoding == TEncoding::Utf8;
+  const std::vector<bool> starts = utf8 ? std::vector<bool>() : CharStarts(profile.Encoding, bytes);
   for (std::size_t k = 0; k < FNeedles.size(); ++k) {
+    // Chosen needles count in lines read in the chosen encoding, the others in Automatic lines
+    // shown in their form.
     const TNeedleForm form = FNeedles[k].Form;
+    if ((form == TNeedleForm::Chosen) != profile.Chosen) continue;
     if (form == (utf8 ? TNeedleForm::Cp932 : TNeedleForm::Utf8)) continue;
     const TNeedleSearch& search = FSearches[k];
     for (std::size_t at = 0; at < bytes.size();) {

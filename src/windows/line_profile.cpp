@@ -5,6 +5,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "windows/codecs.h"
+
 namespace quorv {
 namespace {
 
@@ -26,7 +28,7 @@ int PrintableAsciiBytes(std::uint64_t word) noexcept {
 }
 
 // Goes on measuring from the profile's shown end to the line's end. Returns false when the line
-// proves not to be UTF-8 in a profile that assumed it.
+// proves not to be UTF-8 in a profile that assumed it (Automatic).
 bool Scan(TLineProfile& profile, const TLineSource& source, std::size_t line,
           const TCellWidths& widths) {
   const TEncoding encoding = profile.Encoding;
@@ -66,7 +68,7 @@ bool Scan(TLineProfile& profile, const TLineSource& source, std::size_t line,
       }
       std::size_t size = 0;
       char32_t code = 0;
-      if (encoding == TEncoding::Utf8) {
+      if (encoding == TEncoding::Utf8 && !profile.Chosen) {
         const TUtf8Char c = DecodeUtf8Char(piece.substr(i));
         if (c.Kind == TUtf8Kind::Invalid) return false;
         if (c.Kind == TUtf8Kind::Incomplete) {
@@ -78,16 +80,17 @@ bool Scan(TLineProfile& profile, const TLineSource& source, std::size_t line,
         size = c.Length;
         code = c.Code;
       } else {
-        size = Cp932CharLength(piece.substr(i));
-        if (size == 0) {
+        TCodedChar c = CharAt(encoding, piece.substr(i));
+        if (c.Length == 0) {
           if (!lastPiece) break;
           if (profile.Open) {
             heldBack = true;
             break;
           }
-          size = 1;
+          c = {1, KReplacementChar};
         }
-        code = Cp932Char(piece.substr(i, size));
+        size = c.Length;
+        code = c.Code;
       }
       cell = widths.After(cell, code);
       i += size;
@@ -131,11 +134,13 @@ bool IsOpenLine(const TLineSource& source, std::size_t line) noexcept {
   return source.LastLineOpen() && line + 1 == source.Count();
 }
 
-TLineProfile MeasureLine(const TLineSource& source, std::size_t line, const TCellWidths& widths) {
+TLineProfile MeasureLine(const TLineSource& source, std::size_t line, const TCellWidths& widths,
+                         TEncodingChoice choice) {
   TLineProfile profile;
   profile.Length = source.LineLength(line);
   profile.Open = IsOpenLine(source, line);
-  MeasureFromStart(profile, source, line, widths, TEncoding::Utf8);
+  profile.Chosen = choice.has_value();
+  MeasureFromStart(profile, source, line, widths, choice.value_or(TEncoding::Utf8));
   return profile;
 }
 
@@ -164,12 +169,12 @@ std::shared_ptr<const TLineProfile> TLineProfiles::Get(const TLineSource& source
       ExtendLine(*entry.Profile, source, line, widths);
       return entry.Profile;
     }
-    entry.Profile = std::make_shared<TLineProfile>(MeasureLine(source, line, widths));
+    entry.Profile = std::make_shared<TLineProfile>(MeasureLine(source, line, widths, FChoice));
     return entry.Profile;
   }
   if (FEntries.size() >= FCapacity) Trim();
   TEntry& entry = FEntries[line];
-  entry.Profile = std::make_shared<TLineProfile>(MeasureLine(source, line, widths));
+  entry.Profile = std::make_shared<TLineProfile>(MeasureLine(source, line, widths, FChoice));
   entry.LastUse = ++FClock;
   return entry.Profile;
 }

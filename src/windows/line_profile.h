@@ -29,6 +29,7 @@ inline constexpr std::uint64_t KMarkBytes = 4 * 1024;
 struct TLineProfile {
   std::uint64_t Length = 0;  // of the line when it was measured
   bool Open = false;         // measured as the unfinished last line
+  bool Chosen = false;       // Encoding was chosen by the user, not decided by the line's bytes
   TEncoding Encoding = TEncoding::Utf8;
   std::uint64_t Shown = 0;  // a character boundary
   std::uint64_t Cells = 0;  // taken by the shown bytes
@@ -43,9 +44,10 @@ struct TLineProfile {
 // True when line `line` of `source` is its unfinished last line.
 bool IsOpenLine(const TLineSource& source, std::size_t line) noexcept;
 
-// Measures line `line` of `source`, with cells of `widths`, in one pass, or two when bytes late
-// in the line show that it is not UTF-8.
-TLineProfile MeasureLine(const TLineSource& source, std::size_t line, const TCellWidths& widths);
+// Measures line `line` of `source`, with cells of `widths`, read as `choice` reads it: in one
+// pass, or (Automatic) two when bytes late in the line show that it is not UTF-8.
+TLineProfile MeasureLine(const TLineSource& source, std::size_t line, const TCellWidths& widths,
+                         TEncodingChoice choice = std::nullopt);
 
 // Brings `profile`, measured while line `line` was the unfinished last line, up to date with
 // what was added to the line since (or with its end): reads only the bytes after the shown
@@ -56,7 +58,7 @@ void ExtendLine(TLineProfile& profile, const TLineSource& source, std::size_t li
 // The profiles of the lines a view works on, each line measured once for what it holds: a
 // grown unfinished last line is extended, not measured again. Past its capacity it forgets the
 // half used longest ago, short lines first. All are measured with the same cell widths: other
-// widths need Clear first.
+// widths need Clear first, and so does another encoding choice.
 class TLineProfiles {
 public:
   explicit TLineProfiles(std::size_t capacity) : FCapacity(capacity) {}
@@ -68,6 +70,12 @@ public:
   // Lines from `first` on are new, or (the first) a grown unfinished last line.
   void Changed(std::size_t first);
   void SetCapacity(std::size_t capacity) noexcept { FCapacity = capacity; }
+  // How lines are read from now on; forgets every profile.
+  void SetEncoding(TEncodingChoice choice) noexcept {
+    FChoice = choice;
+    Clear();
+  }
+  TEncodingChoice Encoding() const noexcept { return FChoice; }
 
 private:
   void Trim();
@@ -80,6 +88,7 @@ private:
   std::unordered_map<std::size_t, TEntry> FEntries;
   std::size_t FCapacity;
   std::uint64_t FClock = 0;
+  TEncodingChoice FChoice;
 };
 
 }  // namespace quorv

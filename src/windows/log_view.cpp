@@ -136,6 +136,22 @@ void TLogView::SetLines(std::shared_ptr<const TLineSource> lines) {
 
 void TLogView::Clear() { SetLines(nullptr); }
 
+void TLogView::SetEncoding(TEncodingChoice choice) {
+  if (choice == FProfiles.Encoding()) return;
+  if (FCopy) EndCopy(false);
+  FProfiles.SetEncoding(choice);
+  FShown.Clear();
+  // Character boundaries differ from one encoding to another.
+  for (TTextPosition* p : {&FCaret, &FAnchor}) {
+    if (p->Line < BufferLineCount()) p->Byte = Place(*p).Byte;
+  }
+  FPreferredCell = -1;
+  FWidest = FLines ? FLines->LongestLineLength() : 0;
+  UpdateScrollBars();
+  viewport()->update();
+  NotifyLogViewChanged(*this);
+}
+
 void TLogView::LinesChanged(std::size_t firstChanged) {
   const std::size_t count = BufferLineCount();
   if (firstChanged >= count) return;
@@ -188,7 +204,7 @@ std::unique_ptr<TSelectionText> TLogView::TextBetween(TTextPosition from, TTextP
   };
   return std::make_unique<TSelectionText>(FLines, from,
                                           partOf(from.Line, from.Byte > 0 || from.Line == to.Line),
-                                          to, partOf(to.Line, to.Byte > 0));
+                                          to, partOf(to.Line, to.Byte > 0), FProfiles.Encoding());
 }
 
 QString TLogView::LineText(std::size_t line, std::uint64_t from, std::uint64_t to) const {

@@ -75,6 +75,11 @@ public:
   void ScrollToEnd();
   // Shows the empty text.
   void Clear();
+  // Reads the lines as `choice` says from now on (Automatic at first): the lines in sight are
+  // decoded again, the caret and the selection keep their lines and move to the start of the
+  // character that holds their byte, and a copy under way is abandoned.
+  void SetEncoding(TEncodingChoice choice);
+  TEncodingChoice Encoding() const noexcept { return FProfiles.Encoding(); }
 
   // Shown lines: the source's lines plus the empty line after the final line end.
   std::size_t ShownLineCount() const noexcept;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "windows/codecs.h"
 #include "windows/line_profile.h"
 
 namespace quorv {
@@ -26,27 +27,17 @@ std::size_t WholeUtf8(std::string_view bytes) noexcept {
   return last.Kind == TUtf8Kind::Incomplete ? start - 1 : bytes.size();
 }
 
-// The length of the whole CP932 characters at the start of `bytes`: all but a lead byte that
-// ends them.
-std::size_t WholeCp932(std::string_view bytes) noexcept {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    const std::size_t size = Cp932CharLength(bytes.substr(i));
-    if (size == 0) break;
-    i += size;
-  }
-  return i;
-}
-
 }  // namespace
 
 TSelectionText::TSelectionText(std::shared_ptr<const TLineSource> source, TTextPosition from,
-                               TPartLine fromLine, TTextPosition to, TPartLine toLine)
+                               TPartLine fromLine, TTextPosition to, TPartLine toLine,
+                               TEncodingChoice choice)
     : FSource(std::move(source)),
       FFrom(from),
       FTo(to),
       FFromLine(fromLine),
       FToLine(toLine),
+      FChoice(choice),
       FSized(from.Line),
       FLine(from.Line) {}
 
@@ -80,8 +71,8 @@ void TSelectionText::BeginLine() {
     FEncoding = FFromLine.Encoding;
   } else {
     FEnd = FSource->LineLength(FLine);
-    FEncoding = TEncoding::Utf8;
-    FDecided = false;
+    FEncoding = FChoice.value_or(TEncoding::Utf8);
+    FDecided = FChoice.has_value();
     FOpen = IsOpenLine(*FSource, FLine);
   }
 }
@@ -124,11 +115,10 @@ bool TSelectionText::Step(std::size_t bytes) {
         }
         take = scan.Valid;
         if (heldBack) FEnd = FPos + take;
-      } else if (FEncoding == TEncoding::Utf8) {
-        if (!toEnd) take = WholeUtf8(piece);
       } else if (!toEnd || FOpen) {
-        take = WholeCp932(piece);
-        if (toEnd) FEnd = FPos + take;  // a lead byte that ends the unfinished line is held back
+        take = FEncoding == TEncoding::Utf8 ? WholeUtf8(piece) : WholeChars(FEncoding, piece);
+        // An incomplete character that ends the unfinished line is held back.
+        if (toEnd) FEnd = FPos + take;
       }
       Append(FEncoding, piece.substr(0, take));
       FPos += take;

@@ -26,9 +26,10 @@ public:
 
   // The text from `from` to `to` (from <= to). `fromLine` tells how line from.Line is shown and
   // is used when the text takes it in part (from.Byte > 0, or `to` in the same line); `toLine`
-  // tells it for to.Line, used when to.Byte > 0. Every other line is decided as it is read.
+  // tells it for to.Line, used when to.Byte > 0. Every other line is read as `choice` reads it:
+  // in the chosen encoding, or (Automatic) decided as it is read.
   TSelectionText(std::shared_ptr<const TLineSource> source, TTextPosition from, TPartLine fromLine,
-                 TTextPosition to, TPartLine toLine);
+                 TTextPosition to, TPartLine toLine, TEncodingChoice choice = std::nullopt);
 
   // Reads and decodes about `bytes` more bytes; true once the text is complete.
   bool Step(std::size_t bytes);
@@ -49,6 +50,7 @@ private:
   TTextPosition FTo;
   TPartLine FFromLine;
   TPartLine FToLine;
+  TEncodingChoice FChoice;
   QString FText;
   std::size_t FSized = 0;  // the next line to size
   std::uint64_t FRoom = 0;

@@ -119,6 +119,24 @@ TEST_F(FileSearchTest, HitsMatchWhatTheLinesShow) {
   EXPECT_EQ(Find(0, KForward, KUtf8A, TNeedleForm::Utf8), KNotFound);
 }
 
+// A needle in the encoding chosen for every line counts wherever the request's test says a
+// character starts (here: pairs of bytes from 0xA1 up, as in EUC-JP), with no test anywhere;
+// the test sees the whole line the hit stands in.
+TEST_F(FileSearchTest, ChosenEncodingHitsStartCharacters) {
+  Write("\xa1\xcb\xdc\xa1\nx\xcb\xdc\n");
+  TFindRequest request = Request(0, KForward, {{"\xcb\xdc", TNeedleForm::Chosen}});
+  std::vector<std::string> lines;
+  request.StartsChar = [&lines](std::string_view line, std::size_t at) {
+    lines.emplace_back(line);
+    std::size_t i = 0;
+    while (i < at) i += static_cast<unsigned char>(line[i]) >= 0xA1 ? 2u : 1u;
+    return i == at;
+  };
+  EXPECT_EQ(Run(request), Found(6, 2));
+  EXPECT_EQ(lines, (std::vector<std::string>{"\xa1\xcb\xdc\xa1", "x\xcb\xdc"}));
+  EXPECT_EQ(Find(0, KForward, "\xcb\xdc", TNeedleForm::Chosen), Found(1, 2));
+}
+
 // The unfinished last line may end inside a UTF-8 character: it is still shown as UTF-8, until
 // later bytes make it CP932.
 TEST_F(FileSearchTest, UnfinishedLastLineEndingInsideACharacter) {

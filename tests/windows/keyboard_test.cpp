@@ -6,8 +6,10 @@
 #include <QTest>
 
 #include <set>
+#include <utility>
 
 #include "form_fixture.h"
+#include "windows/codecs.h"
 #include "windows/log_view.h"
 #include "windows/watch_words_form.h"
 
@@ -48,11 +50,39 @@ private slots:
   void MenusHaveMnemonics() {
     TFormFixture fixture;
     TFormFollow& main = fixture.Create();
-    QCOMPARE(MenuOutline(main),
-             (QStringList{"File", "File/Open", "File/Exit", "Option", "Option/watching Words List",
-                          "Search", QString::fromUtf8("Search/Find…"), "Search/Find Next",
-                          "Search/Find Previous", "Search/Next Marked Line",
-                          "Search/Previous Marked Line"}));
+    QStringList outline{
+        "File",           "File/Open", "File/Exit", "Option", "Option/watching Words List",
+        "Option/Encoding"};
+    const std::pair<TEncodingChoice, const char*> encodings[] = {
+        {std::nullopt, "Automatic"},
+        {TEncoding::Utf8, "UTF-8"},
+        {TEncoding::Cp932, "Shift-JIS (CP932)"},
+        {TEncoding::EucJp, "EUC-JP"},
+        {TEncoding::EucKr, "EUC-KR (Korean)"},
+        {TEncoding::Gb18030, "GB18030 (Chinese, simplified)"},
+        {TEncoding::Big5, "Big5 (Chinese, traditional)"},
+        {TEncoding::Windows1252, "Windows-1252 (Western)"},
+        {TEncoding::Iso8859_1, "ISO-8859-1 (Latin-1)"},
+        {TEncoding::Iso8859_15, "ISO-8859-15 (Latin-9)"},
+        {TEncoding::Windows1250, "Windows-1250 (Central European)"},
+        {TEncoding::Iso8859_2, "ISO-8859-2 (Latin-2)"},
+        {TEncoding::Windows1251, "Windows-1251 (Cyrillic)"},
+        {TEncoding::Koi8R, "KOI8-R (Russian)"},
+        {TEncoding::Windows1253, "Windows-1253 (Greek)"},
+        {TEncoding::Windows1254, "Windows-1254 (Turkish)"}};
+    // Only the encodings that Qt decodes here are offered.
+    for (const auto& [encoding, caption] : encodings) {
+      if (!encoding || EncodingAvailable(*encoding)) {
+        outline.append(QStringLiteral("Encoding/") + QLatin1String(caption));
+      }
+    }
+    outline += QStringList{"Search",
+                           QString::fromUtf8("Search/Find…"),
+                           "Search/Find Next",
+                           "Search/Find Previous",
+                           "Search/Next Marked Line",
+                           "Search/Previous Marked Line"};
+    QCOMPARE(MenuOutline(main), outline);
     QCOMPARE(MenuOutline(main.WatchWordsForm()),
              (QStringList{"File", "File/Load", "File/Save", "help",
                           QString::fromUtf8("help/変更する場合はquorv.iniを編集してください")}));

@@ -8,6 +8,7 @@
 
 #include "counting_source.h"
 #include "text/line_buffer.h"
+#include "windows/encoding_names.h"
 #include "windows/selection_text.h"
 
 namespace quorv {
@@ -58,42 +59,66 @@ private slots:
   void ProfileAgreesWithTheCharacters_data() {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<bool>("open");
+    QTest::addColumn<QByteArray>("encoding");  // the stored name of the choice; empty: Automatic
     const std::string japanese = "\xe3\x81\x82\xe6\x97\xa5 ok\t";  // あ日 ok, a tab
     QTest::newRow("ASCII with tabs and controls")
-        << QByteArray("a\tbc\t\tdef\x1b[31mghijkl\tm\x7f") << false;
+        << QByteArray("a\tbc\t\tdef\x1b[31mghijkl\tm\x7f") << false << QByteArray();
     QTest::newRow("long ASCII, tabs and controls")
         << QByteArray::fromStdString(
                Repeat("0123456789abcdefghijklmnopqrstuvwxyz\t\x1b[0m", 300000))
-        << false;
+        << false << QByteArray();
     QTest::newRow("long UTF-8, characters across marks")
-        << QByteArray::fromStdString(Repeat(japanese + "x", 70000)) << false;
+        << QByteArray::fromStdString(Repeat(japanese + "x", 70000)) << false << QByteArray();
     QTest::newRow("long CP932, pairs across marks")
-        << QByteArray::fromStdString("x" + Repeat("\x82\xa0\x8c\x78 \xb1", 70000)) << false;
+        << QByteArray::fromStdString("x" + Repeat("\x82\xa0\x8c\x78 \xb1", 70000)) << false
+        << QByteArray();
     QTest::newRow("UTF-8 until a late bad byte: CP932")
-        << QByteArray::fromStdString(Repeat(japanese, 50000) + "\xff") << false;
+        << QByteArray::fromStdString(Repeat(japanese, 50000) + "\xff") << false << QByteArray();
     QTest::newRow("marks, format characters, wide and outside the BMP")
-        << QByteArray("e\xcc\x81\xe2\x80\x8b\xef\xbc\xa1\xf0\x9f\x98\x80z") << false;
+        << QByteArray("e\xcc\x81\xe2\x80\x8b\xef\xbc\xa1\xf0\x9f\x98\x80z") << false
+        << QByteArray();
     QTest::newRow("unfinished, cut inside a character")
-        << QByteArray::fromStdString(Repeat(japanese, 40000) + "\xe6\x97") << true;
+        << QByteArray::fromStdString(Repeat(japanese, 40000) + "\xe6\x97") << true << QByteArray();
     QTest::newRow("unfinished CP932, a lead byte at the end")
-        << QByteArray::fromStdString(Repeat("\x82\xa0", 30000) + "\x82") << true;
+        << QByteArray::fromStdString(Repeat("\x82\xa0", 30000) + "\x82") << true << QByteArray();
     QTest::newRow("across read pieces (3 MiB)")
-        << QByteArray::fromStdString("ab" + Repeat("\xe6\x97\xa5", 1 << 20)) << false;
+        << QByteArray::fromStdString("ab" + Repeat("\xe6\x97\xa5", 1 << 20)) << false
+        << QByteArray();
+    QTest::newRow("long EUC-JP, three-byte characters across marks")
+        << QByteArray::fromStdString(Repeat("\xc6\xfc \x8e\xb1\x8f\xb0\xa1\t", 70000)) << false
+        << QByteArray("EUC-JP");
+    QTest::newRow("unfinished EUC-JP, cut inside a three-byte character")
+        << QByteArray::fromStdString(Repeat("\xc6\xfc\x8f\xb0\xa1", 20000) + "\x8f\xb0") << true
+        << QByteArray("EUC-JP");
+    QTest::newRow("long GB18030, four-byte characters across marks")
+        << QByteArray::fromStdString(Repeat("\xc4\xe3\x81\x30\x86\x38\x95\x32\x82\x36x", 60000))
+        << false << QByteArray("GB18030");
+    QTest::newRow("GB18030 stray bytes and a cut character, finished")
+        << QByteArray("\x80\xff\xc4\xe3\x81\x30\x86") << false << QByteArray("GB18030");
+    QTest::newRow("Windows-1252, every byte")
+        << QByteArray::fromStdString(Repeat(std::string("caf\xe9 \x80\x81\xff "), 5000)) << false
+        << QByteArray("windows-1252");
+    QTest::newRow("UTF-8 chosen, invalid bytes shown")
+        << QByteArray::fromStdString(Repeat("\xe6\x97\xa5\xe9x\xe3\x81", 9000)) << false
+        << QByteArray("UTF-8");
   }
 
   void ProfileAgreesWithTheCharacters() {
     QFETCH(QByteArray, line);
     QFETCH(bool, open);
+    QFETCH(QByteArray, encoding);
+    const TEncodingChoice choice = ChoiceNamed(View(encoding));
+    QCOMPARE(choice.has_value(), !encoding.isEmpty());
     const auto buffer = OneLine(View(line), open);
-    const TLineProfile profile = MeasureLine(*buffer, 0, KWidths);
-    const TLineForm form = FormOf(View(line), open);
+    const TLineProfile profile = MeasureLine(*buffer, 0, KWidths, choice);
+    const TLineForm form = FormOf(View(line), open, choice);
     QCOMPARE(profile.Encoding, form.Encoding);
     QCOMPARE(profile.Shown, std::uint64_t{form.Shown});
     QCOMPARE(profile.Length, std::uint64_t(line.size()));
 
     const TLineCells cells(*buffer, 0, std::make_shared<TLineProfile>(profile), KWidths);
     const std::vector<TPlacedChar> chars = cells.Chars({}, KAll, KAll);
-    QCOMPARE(TextOf(chars), DecodeForDisplay(View(line), open));
+    QCOMPARE(TextOf(chars), DecodeForDisplay(View(line), open, choice));
     std::uint64_t byte = 0;
     std::uint64_t cell = 0;
     std::size_t mark = 0;
@@ -197,17 +222,28 @@ private slots:
   // stays near KMarkBytes, and the answers agree with each other.
   void PlacesReadNearTheirBytes_data() {
     QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("encoding");  // the stored name of the choice; empty: Automatic
     QTest::newRow("UTF-8") << QByteArray::fromStdString(
-        Repeat("word \xe6\x97\xa5\xe6\x9c\xac\tx_y, ", 400000));
+                                  Repeat("word \xe6\x97\xa5\xe6\x9c\xac\tx_y, ", 400000))
+                           << QByteArray();
     QTest::newRow("CP932") << QByteArray::fromStdString(
-        Repeat("word \x93\xfa\x96\x7b\tx_y, \xb1", 400000));
+                                  Repeat("word \x93\xfa\x96\x7b\tx_y, \xb1", 400000))
+                           << QByteArray();
+    QTest::newRow("EUC-JP") << QByteArray::fromStdString(
+                                   Repeat("word \xc6\xfc\x8f\xb0\xa1\tx_y, \x8e\xb1", 400000))
+                            << QByteArray("EUC-JP");
+    QTest::newRow("GB18030") << QByteArray::fromStdString(
+                                    Repeat("word \xc4\xe3\x95\x32\x82\x36\tx_y, ", 400000))
+                             << QByteArray("GB18030");
   }
 
   void PlacesReadNearTheirBytes() {
     QFETCH(QByteArray, line);
+    QFETCH(QByteArray, encoding);
     const auto buffer = OneLine(View(line), false);
     const TCountingSource source(buffer);
-    const auto profile = std::make_shared<TLineProfile>(MeasureLine(source, 0, KWidths));
+    const auto profile = std::make_shared<TLineProfile>(
+        MeasureLine(source, 0, KWidths, ChoiceNamed(View(encoding))));
     const TLineCells cells(source, 0, profile, KWidths);
     const std::uint64_t bound = KMarkBytes + 2 * KWordReach + 64 * 1024;
     std::uint64_t worst = 0;
@@ -317,6 +353,48 @@ private slots:
         done = built.Done();
       }
       QCOMPARE(built.Take(), text);
+    }
+  }
+
+  // In a chosen encoding every line is read in it, whole or in part, and the unfinished line
+  // holds back a cut character of that encoding.
+  void SelectionTextInAChosenEncoding_data() {
+    QTest::addColumn<QByteArray>("encoding");
+    QTest::addColumn<QString>("all");
+    // From the character that holds byte 3 of line 1 to the one that holds byte 3 of line 2.
+    QTest::addColumn<QString>("part");
+    QTest::newRow("EUC-JP") << QByteArray("EUC-JP") << QStringLiteral("caf\uFFFD\n日本\nx日\n")
+                            << QStringLiteral("本\nx日");
+    QTest::newRow("Windows-1252") << QByteArray("windows-1252")
+                                  << QStringLiteral("café\nÆüËÜ\nxÆüÆ\n")
+                                  << QStringLiteral("Ü\nxÆü");
+  }
+
+  void SelectionTextInAChosenEncoding() {
+    QFETCH(QByteArray, encoding);
+    QFETCH(QString, all);
+    QFETCH(QString, part);
+    const TEncodingChoice choice = ChoiceNamed(View(encoding));
+    auto buffer = std::make_shared<TLineBuffer>();
+    buffer->Continue("caf\xe9\n\xc6\xfc\xcb\xdc\nx\xc6\xfc\xc6");
+    const auto partOf = [&](std::size_t line, std::uint64_t byte) {
+      const TLineProfile profile = MeasureLine(*buffer, line, KWidths, choice);
+      const TCellMark at =
+          TLineCells(*buffer, line, std::make_shared<TLineProfile>(profile), KWidths).AtByte(byte);
+      return std::pair{TSelectionText::TPartLine{profile.Encoding, profile.Shown},
+                       TTextPosition{line, at.Byte}};
+    };
+    const auto [fromLine, from] = partOf(1, 3);
+    const auto [toLine, to] = partOf(2, 3);
+    for (const std::size_t step : {std::size_t{1}, std::numeric_limits<std::size_t>::max()}) {
+      TSelectionText whole(buffer, {0, 0}, {}, {3, 0}, {}, choice);
+      while (!whole.Step(step)) {
+      }
+      QCOMPARE(whole.Take(), all);
+      TSelectionText some(buffer, from, fromLine, to, toLine, choice);
+      while (!some.Step(step)) {
+      }
+      QCOMPARE(some.Take(), part);
     }
   }
 };

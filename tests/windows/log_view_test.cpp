@@ -14,6 +14,7 @@
 #include "counting_source.h"
 #include "follower/phrase_matcher.h"
 #include "text/line_buffer.h"
+#include "windows/encoding_names.h"
 #include "windows/find_needles.h"
 
 Q_DECLARE_METATYPE(quorv::TTextPosition)
@@ -147,6 +148,32 @@ private slots:
     QCOMPARE(view.CaretPosition(), (TTextPosition{0, 6}));
     QTest::keyClick(&view, Qt::Key_Left, Qt::ShiftModifier);
     QCOMPARE(view.SelectedText(), QStringLiteral("日"));
+  }
+
+  // A chosen encoding reads every line in it: what shows, the copy and the held-back end of the
+  // unfinished line follow it, and the caret and the anchor move to the start of the character
+  // that holds their byte.
+  void ReadsTheChosenEncoding() {
+    TLogView view;
+    Prepare(view);
+    const std::shared_ptr<TLineBuffer> buffer = BufferOf("caf\xe9\n\xc6\xfc\xcb\xdc\nx\xc6");
+    view.SetLines(buffer);
+    QCOMPARE(view.Encoding(), TEncodingChoice());
+    view.SetEncoding(TEncoding::Windows1252);
+    view.SelectAll();
+    QCOMPARE(view.SelectedText(), QStringLiteral("café\nÆüËÜ\nxÆ\n"));
+    view.SelectBytes(1, 1, 3);
+    view.SetEncoding(TEncoding::EucJp);
+    QCOMPARE(view.AnchorPosition(), (TTextPosition{1, 0}));
+    QCOMPARE(view.CaretPosition(), (TTextPosition{1, 2}));
+    QCOMPARE(view.SelectedText(), QStringLiteral("日"));
+    QCOMPARE(view.LineText(2), QStringLiteral("x"));
+    QCOMPARE(view.ShownBytes(2), std::uint64_t{1});
+    view.grab();
+    Poll(view, *buffer, "\xfc");
+    QCOMPARE(view.LineText(2), QStringLiteral("x日"));
+    view.SelectAll();
+    QCOMPARE(view.SelectedText(), QStringLiteral("caf\uFFFD\n日本\nx日\n"));
   }
 
   // New lines bring the view and the caret to the end only while the view is at the end with
@@ -409,18 +436,28 @@ private slots:
 
   void AHugeLineCostsWhatIsInSight_data() {
     QTest::addColumn<bool>("marked");
-    QTest::newRow("plain") << false;
-    QTest::newRow("phrases and find text marked") << true;
+    QTest::addColumn<QByteArray>("note");      // a piece of the line that is not ASCII
+    QTest::addColumn<QByteArray>("encoding");  // the stored name of the choice; empty: Automatic
+    const QByteArray utf8 = "\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c";
+    QTest::newRow("plain") << false << utf8 << QByteArray();
+    QTest::newRow("phrases and find text marked") << true << utf8 << QByteArray();
+    QTest::newRow("EUC-JP") << false << QByteArray("\xba\xc6\x8f\xb0\xa1\x8e\xb1")
+                            << QByteArray("EUC-JP");
+    QTest::newRow("GB18030") << false << QByteArray("\xc4\xe3\x95\x32\x82\x36")
+                             << QByteArray("GB18030");
   }
 
   // A line of 50 MB is read whole once, when it first shows; from then on moving the caret,
   // clicking, dragging, selecting to its end, repainting and idling each read and decode only
-  // around what is in sight, also while watch phrases and a find text that occur all along the
-  // line are marked.
+  // around what is in sight, in every encoding, also while watch phrases and a find text that
+  // occur all along the line are marked.
   void AHugeLineCostsWhatIsInSight() {
     QFETCH(bool, marked);
+    QFETCH(QByteArray, note);
+    QFETCH(QByteArray, encoding);
     TLogView view;
     Prepare(view);
+    view.SetEncoding(ChoiceNamed(encoding.toStdString()));
     if (marked) {
       TLineBuffer phrases;
       phrases.Split("payload\n\xe5\x86\x8d\xe8\xa9\xa6\nabsent\n");
@@ -432,8 +469,8 @@ private slots:
     std::string huge;
     while (huge.size() < (std::size_t{50} << 20)) {
       huge +=
-          "{\"id\": 12345, \"payload\": \"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=\", "
-          "\"note\": \"\xe5\x86\x8d\xe8\xa9\xa6\xe8\xa1\x8c\"}, ";
+          "{\"id\": 12345, \"payload\": \"QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVo=\", \"note\": \"" +
+          note.toStdString() + "\"}, ";
     }
     text += huge + "\n";
     for (int i = 0; i < 20; ++i) text += "after " + std::to_string(i) + "\n";

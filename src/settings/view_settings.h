@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quorv {
+
+// The view's settings live in their own section of the settings file, apart from the
+// geometry, and are written only when the user changes them.
+inline constexpr std::string_view KViewSection = "view";
+inline constexpr std::string_view KEncodingKey = "Encoding";
+
+// The encoding name stored in section "view" of the settings file at `iniPath`, as it stands
+// (the caller decides what it means); nullopt when the key, the section or the file is missing.
+[[nodiscard]] std::optional<std::string> ReadEncodingName(const std::string& iniPath);
+
+// Stores `name` as the encoding in section "view" of the settings file at `iniPath`, changing
+// nothing else (see WriteProfileValues). On failure the message KCannotWriteMessage naming
+// `iniPath`, with the old file unchanged.
+[[nodiscard]] std::optional<std::string> WriteEncodingName(const std::string& iniPath,
+                                                           std::string_view name);
+
+}  // namespace quorv
