@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstring>
+#include <new>
 #include <utility>
 
 namespace quorv {
@@ -27,10 +27,13 @@ std::uint64_t GetVarint(const std::uint8_t*& p) noexcept {
 }
 
 // Gives the piece `room` bytes of room for entries, keeping those it holds.
-void Resize(std::unique_ptr<std::uint8_t[]>& bytes, std::size_t used, std::size_t room) {
-  auto fresh = std::make_unique_for_overwrite<std::uint8_t[]>(room);
-  if (used > 0) std::memcpy(fresh.get(), bytes.get(), used);
-  bytes = std::move(fresh);
+template <class TBytes>
+void Resize(TBytes& bytes, std::size_t room) {
+  auto* fresh =
+      static_cast<std::uint8_t*>(std::realloc(bytes.get(), std::max<std::size_t>(room, 1)));
+  if (fresh == nullptr) throw std::bad_alloc();
+  (void)bytes.release();
+  bytes.reset(fresh);
 }
 
 }  // namespace
@@ -78,7 +81,7 @@ TLineIndex::TRange TLineIndex::RangeIn(const TPiece& piece, std::size_t index) n
 
 void TLineIndex::Seal(TPiece& piece) {
   if (piece.Room != piece.Used) {
-    Resize(piece.Bytes, piece.Used, piece.Used);
+    Resize(piece.Bytes, piece.Used);
     piece.Room = piece.Used;
   }
   piece.Syncs.shrink_to_fit();
@@ -95,7 +98,7 @@ void TLineIndex::AddFinished(std::uint64_t start, std::uint64_t end) {
     const std::size_t room = FPieceRoom;
     TPiece& fresh = FPieces.emplace_back();
     fresh.FirstLine = FFirstLine + FFinished;
-    Resize(fresh.Bytes, 0, room);
+    Resize(fresh.Bytes, room);
     fresh.Room = room;
   }
   TPiece& piece = FPieces.back();
@@ -104,7 +107,7 @@ void TLineIndex::AddFinished(std::uint64_t start, std::uint64_t end) {
   }
   if (piece.Room - piece.Used < 2 * KMaxVarint) {
     piece.Room = std::max<std::size_t>(2 * piece.Room, 256);
-    Resize(piece.Bytes, piece.Used, piece.Room);
+    Resize(piece.Bytes, piece.Room);
   }
   std::uint8_t* p = piece.Bytes.get() + piece.Used;
   p = PutVarint(p, start - FLastEnd);
@@ -170,15 +173,28 @@ void TLineIndex::Splice(TLineIndex&& next) {
   next = TLineIndex{};
 }
 
+void TLineIndex::Append(TLineIndex&& next) {
+  assert(!FSplit.Open && !FSplit.SwallowLf && next.FFirstLine == 0);
+  const std::size_t first = FFirstLine + FFinished;
+  next.FFirstLine = first;
+  for (TPiece& piece : next.FPieces) piece.FirstLine += first;
+  // Before its first line, `next` counts from where it began; the last line ended here.
+  if (next.FFinished == 0) next.FLastEnd = FLastEnd;
+  Splice(std::move(next));
+}
+
 void TLineIndex::AppendPiece(TPiece&& piece) {
   const bool merge = !FPieces.empty() && FPieces.back().Count + piece.Count <= KPieceLines &&
                      piece.Count < KPieceLines / 2;
   if (merge) {
     // Small pieces (a poll's few lines) join the last one, so that following a log for days
     // does not pile up pieces.
+    const std::uint8_t* p = piece.Bytes.get();
+    std::uint64_t end = piece.Syncs.front().PrevEnd;
     for (std::uint32_t i = 0; i < piece.Count; ++i) {
-      const TRange range = RangeIn(piece, i);
-      AddFinished(range.Start, range.End);
+      const std::uint64_t start = end + GetVarint(p);
+      end = start + GetVarint(p);
+      AddFinished(start, end);
     }
     return;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,8 @@ namespace quorv {
 // The text is split by SplitPiece with NUL runs as gaps. Lines are numbered from 0 in the whole
 // text; an index made by Continuation() holds only the lines from its FirstLine() on and is
 // appended to the index it continues by Splice, which lets one thread split new text while
-// another reads the lines already indexed.
+// another reads the lines already indexed. The split begins afresh after a line end or a NUL,
+// so parts of a text that begin there can be indexed side by side and joined by Append.
 class TLineIndex {
 public:
   struct TRange {
@@ -27,6 +29,10 @@ public:
   };
 
   TLineIndex() = default;
+  // An index of the text from byte `start` on, where a line end or a NUL stands just before
+  // `start` (or nothing does): its lines are numbered from 0 until Append puts them after the
+  // lines of the bytes before.
+  explicit TLineIndex(std::uint64_t start) : FLastEnd(start), FOpenStart(start), FEnd(start) {}
   TLineIndex(TLineIndex&&) noexcept = default;
   TLineIndex& operator=(TLineIndex&&) noexcept = default;
   // An index can be large; it is moved, never copied.
@@ -70,6 +76,10 @@ public:
   // what `next` made of it.
   void Splice(TLineIndex&& next);
 
+  // Appends `next`, an index made by TLineIndex(End()) and continued, when the bytes this index
+  // split end with a line end or a NUL.
+  void Append(TLineIndex&& next);
+
   // Bytes held, for memory accounting.
   [[nodiscard]] std::size_t AllocatedBytes() const noexcept;
 
@@ -80,11 +90,17 @@ private:
     std::uint64_t PrevEnd = 0;  // end of the line before the synced one
     std::uint32_t Offset = 0;   // where the synced line's entry starts in Bytes
   };
+  // Entry bytes from malloc, so that a piece's room grows and shrinks by realloc: giving back
+  // a sealed piece's spare room moves no bytes and touches no fresh memory.
+  struct TFreeBytes {
+    void operator()(std::uint8_t* bytes) const noexcept { std::free(bytes); }
+  };
+  using TEntryBytes = std::unique_ptr<std::uint8_t[], TFreeBytes>;
   struct TPiece {
     std::size_t FirstLine = 0;
     std::uint32_t Count = 0;
-    std::uint64_t LastEnd = 0;              // end of the piece's last line
-    std::unique_ptr<std::uint8_t[]> Bytes;  // entries in the first Used bytes; the rest is room
+    std::uint64_t LastEnd = 0;  // end of the piece's last line
+    TEntryBytes Bytes;          // entries in the first Used bytes; the rest is room
     std::size_t Used = 0;
     std::size_t Room = 0;
     std::uint64_t Longest = 0;  // the length of its longest line

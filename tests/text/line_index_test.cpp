@@ -105,6 +105,44 @@ TEST(LineIndexTest, PiecesAndSplicesGiveTheLinesOfOneSplit) {
   }
 }
 
+// Cut after line ends and NULs, indexed part by part from where each part begins and appended in
+// order, a text gives the lines, the longest line and the line lookups of one split, also with
+// many pieces a part and with parts that hold no line.
+TEST(LineIndexTest, PartsIndexedApartAndAppendedGiveTheLinesOfOneSplit) {
+  std::mt19937 random(2027);
+  const std::string alphabet = "abc\r\n\0"s;
+  for (int round = 0; round < 300; ++round) {
+    const bool big = round % 50 == 0;
+    std::string text(big ? 200000 + random() % 10000 : random() % 300, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    std::vector<std::size_t> cuts;  // where parts begin
+    for (std::size_t i = 1; i < text.size(); ++i) {
+      const char before = text[i - 1];
+      if ((before == '\n' || before == '\0') && random() % 8 == 0) cuts.push_back(i);
+    }
+    cuts.push_back(text.size());
+    TLineIndex whole;
+    const std::size_t piece = big ? 4096 : 1 + random() % 7;
+    std::size_t at = 0;
+    for (const std::size_t cut : cuts) {
+      TLineIndex part(at);
+      for (; at < cut; at += std::min(piece, cut - at)) {
+        part.Continue(std::string_view(text).substr(at, std::min(piece, cut - at)));
+      }
+      whole.Append(std::move(part));
+    }
+    ASSERT_EQ(LinesOf(whole, text), ModelLines(text)) << testing::PrintToString(text);
+    ASSERT_EQ(whole.End(), text.size());
+    TLineIndex once;
+    once.Continue(text);
+    ASSERT_EQ(whole.LastLineOpen(), once.LastLineOpen());
+    ASSERT_EQ(whole.Longest(), once.Longest());
+    for (std::uint64_t offset = 0; offset <= text.size(); offset += 1 + random() % 5) {
+      ASSERT_EQ(whole.LineEndingAfter(offset), once.LineEndingAfter(offset)) << offset;
+    }
+  }
+}
+
 TEST(LineIndexTest, OpenLineGrowsAndIsFinishedByALaterPiece) {
   const std::string text =
       "one\ntw"
