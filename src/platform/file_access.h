@@ -81,14 +81,9 @@ struct TRangeRead {
 // Reads [from, to) of `file` into `sink` in pieces of at most `piece` bytes, never past `to`;
 // holes the file reports are handed over as Zeros, unread. Fewer bytes arrive when the file now
 // ends before `to`. nullopt when a read fails.
-//
-// With `readAhead` the next piece is read on another thread while the sink takes the last one:
-// Room is then asked for the next piece before Take hands over the one before it, so Take
-// receives the bytes of the oldest room not yet taken, and two rooms must not overlap.
 [[nodiscard]] std::optional<TRangeRead> ReadRange(TOpenFile& file, std::uint64_t from,
                                                   std::uint64_t to, TByteSink& sink,
-                                                  std::size_t piece = std::size_t{8} << 20,
-                                                  bool readAhead = false);
+                                                  std::size_t piece = std::size_t{8} << 20);
 
 // The running executable's path as the file system spells it (UTF-8 on Windows); empty if it
 // cannot be told.
