@@ -42,9 +42,11 @@ window=build-bench/bench/window_bench
 export QT_QPA_PLATFORM=offscreen
 : > "$data/empty"
 
-echo "== File > Open of 1 GiB until its last line is painted, against wc -l (warm, alternating, median of 3)"
+# The two figures nearest their targets take five rounds: a shared machine's page cache and
+# disk are the noisiest part of any run.
+echo "== File > Open of 1 GiB until its last line is painted, against wc -l (warm, alternating, median of 5)"
 opens=() wcs=() gaps=()
-for _ in 1 2 3; do
+for _ in 1 2 3 4 5; do
   wcs+=("$(seconds wc -l "$data/log1g")")
   out=$("$window" open "$data/log1g" 2>/dev/null)
   opens+=("$(awk '$1 == "open_seconds" { print $2 }' <<< "$out")")
@@ -52,11 +54,11 @@ for _ in 1 2 3; do
 done
 open=$(median "${opens[@]}") wct=$(median "${wcs[@]}")
 echo "open ${open}s  wc -l ${wct}s  ratio $(ratio "$open" "$wct")  (target <= 1.2)"
-echo "largest gap of a 10 ms timer on the window's thread during the load: $(median "${gaps[@]}") ms (median of 3; target <= 50)"
+echo "largest gap of a 10 ms timer on the window's thread during the load: $(median "${gaps[@]}") ms (median of 5; target <= 50)"
 
-echo "== the same with the file dropped from the page cache first, against cat > /dev/null (median of 3)"
+echo "== the same with the file dropped from the page cache first, against cat > /dev/null (alternating, median of 5)"
 colds=() cats=()
-for _ in 1 2 3; do
+for _ in 1 2 3 4 5; do
   "$window" evict "$data/log1g"
   cats+=("$(seconds cat "$data/log1g")")
   "$window" evict "$data/log1g"

@@ -1,14 +1,27 @@
 #include "follower/read_job.h"
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace quorv {
 namespace {
 
-constexpr std::size_t KReadPiece = std::size_t{8} << 20;
+// Pieces small enough that a sink's buffer costs few page faults and stays in the processor's
+// cache between the read and the split.
+constexpr std::size_t KReadPiece = std::size_t{1} << 20;
+// Progress is handed over after at least KPublishBytes, and then after a share of the read or
+// once a while has passed: a few times a second, and a few dozen times a read at most.
+constexpr std::uint64_t KPublishBytes = std::uint64_t{8} << 20;
+constexpr std::uint64_t KPublishShares = 32;
+constexpr std::chrono::milliseconds KPublishPeriod{100};
+constexpr unsigned KMaxThreads = 4;
+// How far after a segment's nominal start a line end or a NUL is looked for.
+constexpr std::size_t KBoundarySearch = std::size_t{64} << 10;
 
 void RollTail(std::string& tail, std::string_view bytes) {
   if (bytes.size() >= KTailSize) {
@@ -32,51 +45,65 @@ TTailCheck CheckTail(TOpenFile& file, std::uint64_t end, const std::string& expe
 
 }  // namespace
 
-// Takes the file piece by piece, continuing the lines with each piece. Two buffers take turns,
-// so that the next piece is read while the last one is split.
+// Takes a segment of the file piece by piece into `lines`. The sink of the first segment has
+// the follower's wake: it matches the new lines and hands over progress.
 class TReadJob::TSink final : public TByteSink {
 public:
-  TSink(TReadJob& job, const TWorker::TWake& wake)
+  TSink(TReadJob& job, TLineIndex& lines, const TWorker::TWake* wake)
       : FJob(job),
+        FLines(lines),
         FWake(wake),
-        FBuffers{std::make_unique<char[]>(KReadPiece), std::make_unique<char[]>(KReadPiece)} {}
+        FBuffer(std::make_unique_for_overwrite<char[]>(KReadPiece)) {}
 
   std::span<char> Room(std::size_t want) override {
-    return {FBuffers[FRooms++ % 2].get(), std::min(want, KReadPiece)};
+    return {FBuffer.get(), std::min(want, KReadPiece)};
   }
 
   bool Take(std::size_t got) override {
-    const std::string_view piece(FBuffers[FTaken++ % 2].get(), got);
-    TLineIndex& lines = FJob.FRequest.Lines;
-    const std::uint64_t pieceStart = lines.End();
-    lines.Continue(piece);
-    if (FJob.FRequest.Matching.Matcher) FJob.MatchPiece(pieceStart, piece);
+    const std::string_view piece(FBuffer.get(), got);
+    const std::uint64_t start = FLines.End();
+    FLines.Continue(piece);
     RollTail(Tail, piece);
-    FJob.Publish(FWake);
+    Took(start, piece, got);
     return !FJob.FCancelled.load(std::memory_order_relaxed) && !FJob.FMatchFailed;
   }
 
   void Zeros(std::uint64_t count) override {
-    TLineIndex& lines = FJob.FRequest.Lines;
-    const std::uint64_t start = lines.End();
-    lines.ContinueWithNuls(count);
-    if (FJob.FRequest.Matching.Matcher) FJob.MatchPiece(start, {});
+    const std::uint64_t start = FLines.End();
+    FLines.ContinueWithNuls(count);
     RollTail(Tail, std::string(static_cast<std::size_t>(std::min<std::uint64_t>(count, KTailSize)),
                                '\0'));
-    FJob.Publish(FWake);
+    Took(start, {}, count);
   }
 
-  std::string Tail;
+  std::string Tail;  // the last bytes taken
 
 private:
+  void Took(std::uint64_t start, std::string_view piece, std::uint64_t count) {
+    FJob.FDone.fetch_add(count, std::memory_order_relaxed);
+    if (!FWake) return;
+    if (FJob.FRequest.Matching.Matcher) FJob.MatchPiece(start, piece);
+    FJob.Publish(*FWake);
+  }
+
   TReadJob& FJob;
-  const TWorker::TWake& FWake;
-  std::unique_ptr<char[]> FBuffers[2];
-  std::size_t FRooms = 0;  // rooms handed out
-  std::size_t FTaken = 0;  // rooms taken back
+  TLineIndex& FLines;
+  const TWorker::TWake* FWake;
+  std::unique_ptr<char[]> FBuffer;
 };
 
-TReadJob::TReadJob(TRequest request) : FRequest(std::move(request)), FFrom(FRequest.Lines.End()) {}
+// A segment of a load after the first, read and split by a thread of its own into lines
+// numbered from 0, which follow the lines of the segments before it once it is joined.
+struct TReadJob::TSegment {
+  std::uint64_t Start = 0;
+  std::uint64_t End = 0;
+  TLineIndex Lines;
+  std::optional<TRangeRead> Read;  // nullopt: the read failed
+  std::string Tail;
+};
+
+TReadJob::TReadJob(TRequest request)
+    : FRequest(std::move(request)), FFrom(FRequest.Lines.End()), FPublishedAt(FFrom) {}
 
 void TReadJob::Run(const TWorker::TWake& wake) {
   try {
@@ -104,10 +131,10 @@ void TReadJob::Read(const TWorker::TWake& wake) {
   }
   FMatchFrom = lines.LastLineOpen() ? lines.Count() - 1 : lines.Count();
 
-  TSink sink(*this, wake);
-  const std::optional<TRangeRead> read =
-      ReadRange(*FRequest.File, from, FRequest.To, sink, KReadPiece);
-  if (!read) {
+  std::string tail = FRequest.Tail.value_or(std::string());
+  const std::optional<std::uint64_t> arrived =
+      InSegments() ? ReadInSegments(wake, tail) : ReadWhole(wake, tail);
+  if (!arrived) {
     FWork.Outcome = TOutcome::Failed;
     return;
   }
@@ -130,17 +157,106 @@ void TReadJob::Read(const TWorker::TWake& wake) {
     }
   }
   FWork.Outcome = TOutcome::Read;
-  FWork.Arrived = read->Arrived;
-  if (read->Arrived == FRequest.To - from) {
-    // Fewer bytes than the file's size when the read began: it was cut short meanwhile, and
-    // what stands before the end is unknown.
-    std::string tail = FRequest.Tail && sink.Tail.size() < KTailSize ? *FRequest.Tail + sink.Tail
-                                                                     : std::move(sink.Tail);
-    if (tail.size() > KTailSize) tail.erase(0, tail.size() - KTailSize);
-    FWork.Tail = std::move(tail);
-  }
+  FWork.Arrived = *arrived;
+  // Fewer bytes than the file's size when the read began: it was cut short meanwhile, and
+  // what stands before the end is unknown.
+  if (*arrived == FRequest.To - from) FWork.Tail = std::move(tail);
   FWork.Lines = std::move(lines);
   FWork.Matching = std::move(FRequest.Matching);
+}
+
+std::optional<std::uint64_t> TReadJob::ReadWhole(const TWorker::TWake& wake, std::string& tail) {
+  TSink sink(*this, FRequest.Lines, &wake);
+  const std::optional<TRangeRead> read =
+      ReadRange(*FRequest.File, FFrom, FRequest.To, sink, KReadPiece);
+  if (!read) return std::nullopt;
+  RollTail(tail, sink.Tail);
+  return read->Arrived;
+}
+
+unsigned TReadJob::Threads() {
+  // One thread more than the processors: while one waits for the disk, the others split.
+  return std::min(std::max(std::thread::hardware_concurrency(), 1u) + 1, KMaxThreads);
+}
+
+bool TReadJob::InSegments() const {
+  return !FRequest.Tail && !FRequest.Matching.Matcher && FRequest.Lines.Count() == 0 &&
+         FRequest.To - FFrom >= 2 * FRequest.MinSegment;
+}
+
+std::optional<std::uint64_t> TReadJob::ReadInSegments(const TWorker::TWake& wake,
+                                                      std::string& tail) {
+  const std::vector<std::uint64_t> starts = SegmentStarts();
+  std::vector<TSegment> later(starts.size() - 1);
+  for (std::size_t i = 0; i < later.size(); ++i) {
+    later[i].Start = starts[i + 1];
+    later[i].End = i + 2 < starts.size() ? starts[i + 2] : FRequest.To;
+    later[i].Lines = TLineIndex(later[i].Start);
+  }
+  std::optional<TRangeRead> first;
+  {
+    std::vector<std::jthread> threads;
+    std::size_t started = 0;
+    try {
+      for (; started < later.size(); ++started) {
+        threads.emplace_back([this, &segment = later[started]] { ReadSegment(segment); });
+      }
+    } catch (const std::system_error&) {
+      // No more threads to be had: the segments left are read in turn below.
+    }
+    try {
+      // The first segment goes straight into the lines, which show its progress.
+      TSink sink(*this, FRequest.Lines, &wake);
+      first = ReadRange(*FRequest.File, FFrom, starts.size() > 1 ? starts[1] : FRequest.To, sink,
+                        KReadPiece);
+      RollTail(tail, sink.Tail);
+    } catch (...) {
+      Cancel();  // the load fails: the other segments stop soon
+      throw;
+    }
+    for (std::size_t i = started; i < later.size(); ++i) ReadSegment(later[i]);
+  }  // every thread has ended here
+  if (!first) return std::nullopt;
+  // A segment that arrived short met the file's end, cut meanwhile: the segments after it
+  // hold nothing of this file.
+  std::uint64_t arrived = first->Arrived;
+  bool whole = first->Arrived == (starts.size() > 1 ? starts[1] : FRequest.To) - FFrom;
+  for (TSegment& segment : later) {
+    if (!whole) break;
+    if (!segment.Read) return std::nullopt;
+    FRequest.Lines.Append(std::move(segment.Lines));
+    RollTail(tail, segment.Tail);
+    arrived += segment.Read->Arrived;
+    whole = segment.Read->Arrived == segment.End - segment.Start;
+  }
+  return arrived;
+}
+
+std::vector<std::uint64_t> TReadJob::SegmentStarts() const {
+  std::vector<std::uint64_t> starts{FFrom};
+  const std::uint64_t size = FRequest.To - FFrom;
+  const std::uint64_t count = std::min<std::uint64_t>(Threads(), size / FRequest.MinSegment);
+  std::string window(KBoundarySearch, '\0');
+  for (std::uint64_t i = 1; i < count; ++i) {
+    const std::uint64_t nominal = FFrom + size / count * i;
+    const std::optional<std::size_t> got = FRequest.File->ReadAt(nominal, window);
+    if (!got) break;  // the segment before meets the failure
+    const std::size_t stop =
+        std::string_view(window.data(), *got).find_first_of(std::string_view("\n\0", 2));
+    // No line end near: the segment before takes this one's bytes too.
+    if (stop != std::string_view::npos) starts.push_back(nominal + stop + 1);
+  }
+  return starts;
+}
+
+void TReadJob::ReadSegment(TSegment& segment) noexcept {
+  try {
+    TSink sink(*this, segment.Lines, nullptr);
+    segment.Read = ReadRange(*FRequest.File, segment.Start, segment.End, sink, KReadPiece);
+    segment.Tail = std::move(sink.Tail);
+  } catch (const std::bad_alloc&) {
+    segment.Read.reset();
+  }
 }
 
 void TReadJob::MatchPiece(std::uint64_t pieceStart, std::string_view piece) {
@@ -200,27 +316,31 @@ bool TReadJob::FeedSilently(std::uint64_t from, std::uint64_t to) {
 }
 
 void TReadJob::Publish(const TWorker::TWake& wake) {
-  std::optional<TLineIndex> part;
-  if (FRequest.ShowProgress) part = FRequest.Lines.TakeFinished();
-  {
+  const std::uint64_t since = FRequest.Lines.End() - FPublishedAt;
+  if (since < KPublishBytes) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (since < (FRequest.To - FFrom) / KPublishShares && now - FPublishedTime < KPublishPeriod) {
+    return;
+  }
+  FPublishedAt = FRequest.Lines.End();
+  FPublishedTime = now;
+  if (FRequest.ShowProgress) {
+    TLineIndex part = FRequest.Lines.TakeFinished();
     const std::lock_guard lock(FMutex);
-    FDone = FRequest.Lines.End() - FFrom;
-    if (part) {
-      if (FPublished) {
-        FPublished->Splice(std::move(*part));
-      } else {
-        FPublished = std::move(part);
-      }
+    if (FPublished) {
+      FPublished->Splice(std::move(part));
+    } else {
+      FPublished = std::move(part);
     }
   }
   wake();
 }
 
 TReadJob::TProgress TReadJob::TakeProgress() {
-  const std::lock_guard lock(FMutex);
   TProgress progress;
+  const std::lock_guard lock(FMutex);
   progress.Lines = std::exchange(FPublished, std::nullopt);
-  progress.Done = FDone;
+  progress.Done = FDone.load(std::memory_order_relaxed);
   return progress;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -42,6 +43,8 @@ struct TMatching {
 // How many bytes before the end of what was read are kept, to tell a grown file from one
 // rewritten in place.
 inline constexpr std::size_t KTailSize = 64;
+// A load is read in segments side by side only where each gets at least this many bytes.
+inline constexpr std::uint64_t KMinSegment = std::uint64_t{32} << 20;
 
 // One read of a followed file into its line index, shared by the follower's thread, which
 // starts it and takes its results, and the worker's thread, which runs it.
@@ -49,6 +52,10 @@ inline constexpr std::size_t KTailSize = 64;
 // It splits the bytes [Lines.End(), To) of the file by continuing Lines, matches the new lines
 // when it is given a matcher, and for a grown file checks before and after the read that the
 // bytes before the old end are still those seen (else the file was rewritten).
+//
+// A large load (nothing indexed yet, nothing matched or checked) is cut after line ends into a
+// few segments that are read and split side by side, a thread each, and joined in order at the
+// end; its progress shows the lines of the first segment.
 class TReadJob {
 public:
   struct TRequest {
@@ -61,6 +68,8 @@ public:
     TMatching Matching;
     // Hand over the lines finished so far while the read goes on (TakeProgress).
     bool ShowProgress = false;
+    // The least bytes a segment of a load read side by side gets.
+    std::uint64_t MinSegment = KMinSegment;
   };
   enum class TOutcome {
     Read,       // as far as the file went, up to To
@@ -98,14 +107,25 @@ public:
 
 private:
   class TSink;
+  struct TSegment;
 
+  // How many threads read a load side by side.
+  static unsigned Threads();
   void Read(const TWorker::TWake& wake);
+  // Read the bytes into FRequest.Lines in one go, or in segments side by side; both roll the
+  // bytes read into `tail` and give how many arrived, or nullopt when a read failed.
+  std::optional<std::uint64_t> ReadWhole(const TWorker::TWake& wake, std::string& tail);
+  std::optional<std::uint64_t> ReadInSegments(const TWorker::TWake& wake, std::string& tail);
+  [[nodiscard]] bool InSegments() const;
+  // Where the segments begin: FFrom, then the byte after the first line end or NUL past each
+  // further share of the bytes, where the split of the text begins afresh.
+  [[nodiscard]] std::vector<std::uint64_t> SegmentStarts() const;
+  void ReadSegment(TSegment& segment) noexcept;
   // Matches the lines the last piece, [pieceStart, pieceStart + piece.size()), added to or
   // extended in FLines.
   void MatchPiece(std::uint64_t pieceStart, std::string_view piece);
   // Feeds the scanner the bytes [from, to) of the file without raising anything.
   bool FeedSilently(std::uint64_t from, std::uint64_t to);
-  bool TailIsIntact();
   void Publish(const TWorker::TWake& wake);
 
   TRequest FRequest;
@@ -116,9 +136,13 @@ private:
   std::vector<std::uint32_t> FFound;
   TResult FWork;  // built on the worker's thread, handed over when the read ends
 
+  // Where the lines stood, and when, when progress was last handed over.
+  std::uint64_t FPublishedAt = 0;
+  std::chrono::steady_clock::time_point FPublishedTime = std::chrono::steady_clock::now();
+  std::atomic<std::uint64_t> FDone{0};  // bytes read so far, by every thread
+
   std::mutex FMutex;  // guards what follows
   std::optional<TLineIndex> FPublished;
-  std::uint64_t FDone = 0;
   std::optional<TResult> FResult;
 };
 

@@ -1,0 +1,151 @@
+// A load read in segments side by side: small segments here, so that small files take the path a
+// large log takes, with line ends, CR LF pairs, NUL runs and long lines around every cut.
+#include "follower/read_job.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "split_model.h"
+#include "temp_dir.h"
+
+namespace quorv {
+namespace {
+
+using namespace std::string_literals;
+
+TLines LinesOf(const TLineIndex& index, std::string_view text) {
+  TLines lines;
+  for (std::size_t i = index.FirstLine(); i < index.Count(); ++i) {
+    const TLineIndex::TRange range = index.Range(i);
+    lines.emplace_back(text.substr(range.Start, range.End - range.Start));
+  }
+  return lines;
+}
+
+// A file whose reads fail from an offset on.
+class TFailingFrom final : public TOpenFile {
+public:
+  TFailingFrom(std::unique_ptr<TOpenFile> file, std::uint64_t failFrom)
+      : FFile(std::move(file)), FFailFrom(failFrom) {}
+  std::optional<TFileProbe> Probe() const override { return FFile->Probe(); }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into) override {
+    if (offset + into.size() > FFailFrom) return std::nullopt;
+    return FFile->ReadAt(offset, into);
+  }
+
+private:
+  std::unique_ptr<TOpenFile> FFile;
+  std::uint64_t FFailFrom;
+};
+
+class ReadJobTest : public ::testing::Test {
+protected:
+  struct TLoad {
+    TReadJob::TResult Result;
+    TLineIndex Shown;  // the lines shown while the load ran, then the rest
+    int Wakes = 0;
+  };
+
+  std::shared_ptr<TOpenFile> Open(std::string_view text) {
+    return TLocalFileSystem().Open(FDir.Write("log", text));
+  }
+
+  // Loads [0, to) of `file` on this thread as the follower would, the progress taken at each
+  // wake, and the result spliced after it.
+  static TLoad Load(std::shared_ptr<TOpenFile> file, std::uint64_t to, std::uint64_t minSegment) {
+    TReadJob::TRequest request;
+    request.File = std::move(file);
+    request.To = to;
+    request.ShowProgress = true;
+    request.MinSegment = minSegment;
+    TReadJob job(std::move(request));
+    TLoad load;
+    job.Run([&] {
+      ++load.Wakes;
+      if (std::optional<TLineIndex> part = job.TakeProgress().Lines) {
+        load.Shown.Splice(std::move(*part));
+      }
+    });
+    std::optional<TReadJob::TResult> result = job.TakeResult();
+    EXPECT_TRUE(result);
+    if (!result) return load;
+    if (std::optional<TLineIndex> part = job.TakeProgress().Lines) {
+      load.Shown.Splice(std::move(*part));
+    }
+    load.Result = std::move(*result);
+    if (load.Result.Outcome == TReadJob::TOutcome::Read) {
+      load.Shown.Splice(std::move(load.Result.Lines));
+    }
+    return load;
+  }
+
+  TTempDir FDir;
+};
+
+TEST_F(ReadJobTest, SegmentsGiveTheLinesOfOneSplit) {
+  std::mt19937 random(2028);
+  const std::string alphabet = "abcdefgh\r\n\n\0"s;
+  for (int round = 0; round < 150; ++round) {
+    std::string text(random() % 2000, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const std::uint64_t minSegment = 1 + random() % 300;
+    const TLoad load = Load(Open(text), text.size(), minSegment);
+    ASSERT_EQ(load.Result.Outcome, TReadJob::TOutcome::Read);
+    ASSERT_EQ(LinesOf(load.Shown, text), ModelLines(text)) << testing::PrintToString(text);
+    EXPECT_EQ(load.Shown.End(), text.size());
+    EXPECT_EQ(load.Result.Arrived, text.size());
+    EXPECT_EQ(load.Result.Tail, text.substr(text.size() - std::min(text.size(), KTailSize)));
+  }
+}
+
+// Lines far longer than the search for a cut, and a file that ends inside a line.
+TEST_F(ReadJobTest, LongLinesAroundTheCutsAndAnOpenLastLine) {
+  const std::string text = "first\r\n" + std::string(300000, 'x') + "\r\nshort\n" +
+                           std::string(200000, 'y') + "\0\0\0"s + std::string(100000, 'z');
+  const TLoad load = Load(Open(text), text.size(), 1000);
+  ASSERT_EQ(load.Result.Outcome, TReadJob::TOutcome::Read);
+  EXPECT_EQ(LinesOf(load.Shown, text), ModelLines(text));
+  EXPECT_TRUE(load.Shown.LastLineOpen());
+  EXPECT_EQ(load.Shown.Longest(), 300000u);
+}
+
+// The file ends before the size the load was asked for (it was cut meanwhile): what is there is
+// shown, and no tail is kept, so that the next poll reads the file whole.
+TEST_F(ReadJobTest, FileEndingBeforeTheSizeAskedFor) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\n";
+  const TLoad load = Load(Open(text), text.size() * 3, text.size() / 2);
+  ASSERT_EQ(load.Result.Outcome, TReadJob::TOutcome::Read);
+  EXPECT_EQ(LinesOf(load.Shown, text), ModelLines(text));
+  EXPECT_EQ(load.Result.Arrived, text.size());
+  EXPECT_FALSE(load.Result.Tail);
+}
+
+TEST_F(ReadJobTest, ReadFailingInALaterSegmentFailsTheLoad) {
+  std::string text;
+  for (int i = 0; i < 3000; ++i) text += "line " + std::to_string(i) + "\n";
+  for (const std::uint64_t failFrom : {text.size() / 3, text.size() - 10}) {
+    auto file =
+        std::make_shared<TFailingFrom>(TLocalFileSystem().Open(FDir.Write("log", text)), failFrom);
+    EXPECT_EQ(Load(file, text.size(), 1000).Result.Outcome, TReadJob::TOutcome::Failed) << failFrom;
+  }
+}
+
+TEST_F(ReadJobTest, CancelledLoadEndsCancelled) {
+  const std::string text(100000, '\n');
+  TReadJob::TRequest request;
+  request.File = Open(text);
+  request.To = text.size();
+  request.MinSegment = 1000;
+  TReadJob job(std::move(request));
+  job.Cancel();
+  job.Run([] {});
+  const std::optional<TReadJob::TResult> result = job.TakeResult();
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->Outcome, TReadJob::TOutcome::Cancelled);
+}
+
+}  // namespace
+}  // namespace quorv
