@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -85,7 +86,8 @@ int Poll(const std::string& file) {
   std::filesystem::remove(copy);
   ReportMessages(window);
   std::sort(times.begin(), times.end());
-  std::cout << std::fixed << "poll_seconds " << times[times.size() / 2] << "\n";
+  std::cout << std::fixed << std::setprecision(9) << "poll_seconds " << times[times.size() / 2]
+            << "\n";
   return 0;
 }
 
