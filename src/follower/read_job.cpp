@@ -133,7 +133,7 @@ void TReadJob::Read(const TWorker::TWake& wake) {
 
   std::string tail = FRequest.Tail.value_or(std::string());
   const std::optional<std::uint64_t> arrived =
-      InSegments() ? ReadInSegments(wake, tail) : ReadWhole(wake, tail);
+      InSegments() ? ReadInSegments(wake, tail) : ReadRest(wake, tail);
   if (!arrived) {
     FWork.Outcome = TOutcome::Failed;
     return;
@@ -165,10 +165,10 @@ void TReadJob::Read(const TWorker::TWake& wake) {
   FWork.Matching = std::move(FRequest.Matching);
 }
 
-std::optional<std::uint64_t> TReadJob::ReadWhole(const TWorker::TWake& wake, std::string& tail) {
+std::optional<std::uint64_t> TReadJob::ReadRest(const TWorker::TWake& wake, std::string& tail) {
   TSink sink(*this, FRequest.Lines, &wake);
   const std::optional<TRangeRead> read =
-      ReadRange(*FRequest.File, FFrom, FRequest.To, sink, KReadPiece);
+      ReadRange(*FRequest.File, FRequest.Lines.End(), FRequest.To, sink, KReadPiece);
   if (!read) return std::nullopt;
   RollTail(tail, sink.Tail);
   return read->Arrived;
@@ -223,6 +223,12 @@ std::optional<std::uint64_t> TReadJob::ReadInSegments(const TWorker::TWake& wake
   bool whole = first->Arrived == (starts.size() > 1 ? starts[1] : FRequest.To) - FFrom;
   for (TSegment& segment : later) {
     if (!whole) break;
+    if (!FRequest.Lines.Appendable()) {
+      // The bytes before the cut changed since it was chosen: the rest is read in turn.
+      const std::optional<std::uint64_t> rest = ReadRest(wake, tail);
+      if (!rest) return std::nullopt;
+      return arrived + *rest;
+    }
     if (!segment.Read) return std::nullopt;
     FRequest.Lines.Append(std::move(segment.Lines));
     RollTail(tail, segment.Tail);

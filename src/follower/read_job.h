@@ -112,9 +112,10 @@ private:
   // How many threads read a load side by side.
   static unsigned Threads();
   void Read(const TWorker::TWake& wake);
-  // Read the bytes into FRequest.Lines in one go, or in segments side by side; both roll the
-  // bytes read into `tail` and give how many arrived, or nullopt when a read failed.
-  std::optional<std::uint64_t> ReadWhole(const TWorker::TWake& wake, std::string& tail);
+  // Read the bytes into FRequest.Lines from its End() on in one go, or in segments side by side;
+  // both roll the bytes read into `tail` and give how many arrived, or nullopt when a read
+  // failed.
+  std::optional<std::uint64_t> ReadRest(const TWorker::TWake& wake, std::string& tail);
   std::optional<std::uint64_t> ReadInSegments(const TWorker::TWake& wake, std::string& tail);
   [[nodiscard]] bool InSegments() const;
   // Where the segments begin: FFrom, then the byte after the first line end or NUL past each

@@ -174,7 +174,7 @@ void TLineIndex::Splice(TLineIndex&& next) {
 }
 
 void TLineIndex::Append(TLineIndex&& next) {
-  assert(!FSplit.Open && !FSplit.SwallowLf && next.FFirstLine == 0);
+  assert(Appendable() && next.FFirstLine == 0);
   const std::size_t first = FFirstLine + FFinished;
   next.FFirstLine = first;
   for (TPiece& piece : next.FPieces) piece.FirstLine += first;

@@ -76,8 +76,10 @@ public:
   // what `next` made of it.
   void Splice(TLineIndex&& next);
 
-  // Appends `next`, an index made by TLineIndex(End()) and continued, when the bytes this index
-  // split end with a line end or a NUL.
+  // True when an index of the bytes from End() on can be appended: the bytes split so far end
+  // with a NUL or a line end that no LF can extend, or there are none.
+  [[nodiscard]] bool Appendable() const noexcept { return !FSplit.Open && !FSplit.SwallowLf; }
+  // Appends `next`, an index made by TLineIndex(End()) and continued, when Appendable().
   void Append(TLineIndex&& next);
 
   // Bytes held, for memory accounting.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
 #include <string>
 
@@ -38,6 +39,24 @@ public:
 private:
   std::unique_ptr<TOpenFile> FFile;
   std::uint64_t FFailFrom;
+};
+
+// A file whose bytes change after its first read: a rewrite in place while a load runs.
+class TRewrittenAfterOneRead final : public TOpenFile {
+public:
+  TRewrittenAfterOneRead(std::string before, std::string after)
+      : FBefore(std::move(before)), FAfter(std::move(after)) {}
+  std::optional<TFileProbe> Probe() const override { return TFileProbe{FAfter.size(), {}}; }
+  std::optional<std::size_t> ReadAt(std::uint64_t offset, std::span<char> into) override {
+    const std::string& text = FReads++ == 0 ? FBefore : FAfter;
+    if (offset >= text.size()) return 0;
+    return text.copy(into.data(), into.size(), static_cast<std::size_t>(offset));
+  }
+
+private:
+  const std::string FBefore;
+  const std::string FAfter;
+  std::atomic<int> FReads{0};
 };
 
 class ReadJobTest : public ::testing::Test {
@@ -121,6 +140,22 @@ TEST_F(ReadJobTest, FileEndingBeforeTheSizeAskedFor) {
   EXPECT_EQ(LinesOf(load.Shown, text), ModelLines(text));
   EXPECT_EQ(load.Result.Arrived, text.size());
   EXPECT_FALSE(load.Result.Tail);
+}
+
+// The line end a cut was chosen after is gone by the time the segments are read: the lines are
+// those of the bytes read, not of a cut that no longer stands.
+TEST_F(ReadJobTest, CutWhoseLineEndWasRewrittenMeanwhile) {
+  std::string before;
+  for (int i = 0; i < 1000; ++i) before += "line " + std::to_string(i) + "\r\n";
+  for (const char replacement : {'x', '\r'}) {
+    std::string after = before;
+    const std::size_t cut = after.find('\n', after.size() / 2);  // where the one cut is chosen
+    after[cut] = replacement;
+    const TLoad load = Load(std::make_shared<TRewrittenAfterOneRead>(before, after), after.size(),
+                            after.size() / 2);
+    ASSERT_EQ(load.Result.Outcome, TReadJob::TOutcome::Read);
+    EXPECT_EQ(LinesOf(load.Shown, after), ModelLines(after)) << replacement;
+  }
 }
 
 TEST_F(ReadJobTest, ReadFailingInALaterSegmentFailsTheLoad) {
