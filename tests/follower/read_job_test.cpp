@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "lines_of.h"
 #include "split_model.h"
 #include "temp_dir.h"
 
@@ -15,15 +16,6 @@ namespace quorv {
 namespace {
 
 using namespace std::string_literals;
-
-TLines LinesOf(const TLineIndex& index, std::string_view text) {
-  TLines lines;
-  for (std::size_t i = index.FirstLine(); i < index.Count(); ++i) {
-    const TLineIndex::TRange range = index.Range(i);
-    lines.emplace_back(text.substr(range.Start, range.End - range.Start));
-  }
-  return lines;
-}
 
 // A file whose reads fail from an offset on.
 class TFailingFrom final : public TOpenFile {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "text/line_buffer.h"
+#include "text/line_index.h"
 #include "text/line_source.h"
 
 namespace quorv {
@@ -17,6 +18,16 @@ inline TLines LinesOf(const TLineSource& source) {
   TLines lines;
   lines.reserve(source.Count());
   for (std::size_t i = 0; i < source.Count(); ++i) lines.emplace_back(source.LineBytes(i));
+  return lines;
+}
+
+// The lines `index` holds (from its FirstLine() on), cut from `text`, the text it indexed.
+inline TLines LinesOf(const TLineIndex& index, std::string_view text) {
+  TLines lines;
+  for (std::size_t i = index.FirstLine(); i < index.Count(); ++i) {
+    const TLineIndex::TRange range = index.Range(i);
+    lines.emplace_back(text.substr(range.Start, range.End - range.Start));
+  }
   return lines;
 }
 

@@ -14,15 +14,6 @@ namespace {
 
 using namespace std::string_literals;
 
-TLines LinesOf(const TLineIndex& index, std::string_view text) {
-  TLines lines;
-  for (std::size_t i = index.FirstLine(); i < index.Count(); ++i) {
-    const TLineIndex::TRange range = index.Range(i);
-    lines.emplace_back(text.substr(range.Start, range.End - range.Start));
-  }
-  return lines;
-}
-
 struct TIndexCase {
   const char* Name;
   std::string Bytes;
