@@ -19,6 +19,7 @@ constexpr std::size_t KReadPiece = std::size_t{1} << 20;
 constexpr std::uint64_t KPublishBytes = std::uint64_t{8} << 20;
 constexpr std::uint64_t KPublishShares = 32;
 constexpr std::chrono::milliseconds KPublishPeriod{100};
+// At most this many threads read a load side by side.
 constexpr unsigned KMaxThreads = 4;
 // How far after a segment's nominal start a line end or a NUL is looked for.
 constexpr std::size_t KBoundarySearch = std::size_t{64} << 10;
