@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -40,15 +41,84 @@ const QCommandLineOption& VersionOption() {
   return option;
 }
 
-// The parser of the program's options; only --help and --version, neither with a value, so
-// that an argument is an option exactly when it starts with '-', is longer than "-" and
-// comes before the first "--".
+// The options QApplication takes out of the arguments as it starts, those of the windowing
+// systems included (-display, -geometry... on X11). They are accepted here and left to it.
+struct TQtOption {
+  enum class TValue { None, Next, NextOrAttached };  // "-style fusion" or "-style=fusion"
+  const char* Name;
+  TValue Value;
+};
+
+constexpr TQtOption KQtOptions[] = {
+    {"platform", TQtOption::TValue::Next},
+    {"platformpluginpath", TQtOption::TValue::Next},
+    {"platformtheme", TQtOption::TValue::Next},
+    {"plugin", TQtOption::TValue::Next},
+    {"qwindowgeometry", TQtOption::TValue::Next},
+    {"qwindowicon", TQtOption::TValue::Next},
+    {"qwindowtitle", TQtOption::TValue::Next},
+    {"session", TQtOption::TValue::Next},
+    {"style", TQtOption::TValue::NextOrAttached},
+    {"stylesheet", TQtOption::TValue::NextOrAttached},
+    {"qmljsdebugger", TQtOption::TValue::NextOrAttached},
+    {"display", TQtOption::TValue::Next},
+    {"geometry", TQtOption::TValue::Next},
+    {"title", TQtOption::TValue::Next},
+    {"icon", TQtOption::TValue::Next},
+    {"name", TQtOption::TValue::Next},
+    {"visual", TQtOption::TValue::Next},
+    {"reverse", TQtOption::TValue::None},
+    {"widgetcount", TQtOption::TValue::None},
+    {"testability", TQtOption::TValue::None},
+    {"nograb", TQtOption::TValue::None},
+    {"dograb", TQtOption::TValue::None},
+};
+
+// The name of the option an argument gives ("-style=fusion" and "--style" give "style"), or
+// empty for an argument that is no option.
+std::string_view OptionName(std::string_view argument) {
+  if (!argument.starts_with('-') || argument == "-") return {};
+  argument.remove_prefix(argument.starts_with("--") ? 2 : 1);
+  return argument.substr(0, argument.find('='));
+}
+
+// The Qt option an argument gives, or nullptr.
+const TQtOption* QtOption(std::string_view argument) {
+  const std::string_view name = OptionName(argument);
+  const auto* found = std::ranges::find_if(
+      KQtOptions, [name](const TQtOption& o) { return !name.empty() && name == o.Name; });
+  return found == std::ranges::end(KQtOptions) ? nullptr : found;
+}
+
+bool HasAttachedValue(std::string_view argument) {
+  return argument.find('=') != std::string_view::npos;
+}
+
+// Whether the argument is an option whose value is the next argument.
+bool ValueFollows(std::string_view argument) {
+  const TQtOption* option = QtOption(argument);
+  return option != nullptr && option->Value != TQtOption::TValue::None &&
+         !HasAttachedValue(argument);
+}
+
+// The parser of the program's options and of Qt's, which it hides from the help. Every option
+// name is a word after one dash or two, so that an argument is an option exactly when it
+// starts with '-', is longer than "-" and comes before the first "--"; it takes the next
+// argument as its value exactly when ValueFollows says so.
 void SetUp(QCommandLineParser& parser) {
+  parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
   parser.setApplicationDescription(QStringLiteral(
       "Follows a log file as other programs append to it and raises an alert when a new line "
-      "holds a watch phrase."));
+      "holds a watch phrase.\nTakes Qt's standard options too, such as -platform, -style and "
+      "-reverse."));
   parser.addOption(HelpOption());
   parser.addOption(VersionOption());
+  for (const TQtOption& qt : KQtOptions) {
+    QCommandLineOption option(QLatin1String(qt.Name));
+    if (qt.Value != TQtOption::TValue::None) option.setValueName(QStringLiteral("value"));
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOption(option);
+  }
   parser.addPositionalArgument(
       QStringLiteral("FILE"),
       QStringLiteral("The file to follow from the start; one that does not exist yet is waited "
@@ -105,20 +175,47 @@ std::string Absolute(std::string path) {
 
 #endif
 
-// The arguments that are no options, as bytes: the parser sees them decoded, which loses
-// names that are not valid in the locale's encoding.
-std::vector<std::string> PositionalBytes(const std::vector<std::string>& arguments) {
-  std::vector<std::string> found;
+// The arguments split as the parser reads them: the options before "--" as they were typed,
+// and as bytes the arguments that are neither options nor their values (the parser sees them
+// decoded, which loses names that are not valid in the locale's encoding).
+struct TSplitArguments {
+  std::vector<std::string_view> Options;
+  std::vector<std::string> Positional;
+};
+
+TSplitArguments Split(const std::vector<std::string>& arguments) {
+  TSplitArguments split;
   bool optionsEnded = false;
   for (std::size_t i = 1; i < arguments.size(); ++i) {
     const std::string_view argument(arguments[i]);
     if (!optionsEnded && argument == "--") {
       optionsEnded = true;
-    } else if (optionsEnded || !argument.starts_with('-') || argument == "-") {
-      found.emplace_back(argument);
+    } else if (optionsEnded || OptionName(argument).empty()) {
+      split.Positional.emplace_back(argument);
+    } else {
+      split.Options.push_back(argument);
+      if (ValueFollows(argument)) ++i;
     }
   }
-  return found;
+  return split;
+}
+
+// The first fault of the options that the parser would not tell as the user typed it: an
+// unknown option, named as typed ("--frobnicate", "-x"), or a value after '=' that Qt would
+// not read there ("-platform=xcb"). Empty when there is none.
+QString OptionError(const TSplitArguments& split, const QStringList& unknown) {
+  for (const std::string_view option : split.Options) {
+    const std::string_view typed = option.substr(0, option.find('='));
+    if (!unknown.isEmpty() && ArgumentText(std::string(OptionName(option))) == unknown.front()) {
+      return QStringLiteral("Unknown option '%1'.").arg(ArgumentText(std::string(typed)));
+    }
+    const TQtOption* qt = QtOption(option);
+    if (qt != nullptr && HasAttachedValue(option) &&
+        qt->Value != TQtOption::TValue::NextOrAttached) {
+      return QStringLiteral("Unexpected value after '%1'.").arg(ArgumentText(std::string(typed)));
+    }
+  }
+  return {};
 }
 
 QStringList Arguments(const std::vector<std::string>& bytes) {
@@ -137,7 +234,12 @@ TCommandLine::TCommandLine(int argc, const char* const* argv) {
   const std::vector<std::string> arguments = ArgumentBytes(argc, argv);
   QCommandLineParser parser;
   SetUp(parser);
-  if (!parser.parse(Arguments(arguments))) {
+  const TSplitArguments split = Split(arguments);
+  const bool parsed = parser.parse(Arguments(arguments));
+  if (const QString error = OptionError(split, parser.unknownOptionNames()); !error.isEmpty()) {
+    FAction = TAction::UsageError;
+    FError = error;
+  } else if (!parsed) {
     FAction = TAction::UsageError;
     FError = parser.errorText();
   } else if (parser.isSet(HelpOption())) {
@@ -147,18 +249,22 @@ TCommandLine::TCommandLine(int argc, const char* const* argv) {
   } else if (parser.positionalArguments().size() > 1) {
     FAction = TAction::UsageError;
     FError = QStringLiteral("Only one FILE can be followed.");
-  } else if (std::vector<std::string> files = PositionalBytes(arguments); !files.empty()) {
-    if (files.front().empty()) {
+  } else if (!split.Positional.empty()) {
+    if (split.Positional.front().empty()) {
       FAction = TAction::UsageError;
       FError = QStringLiteral("The FILE name is empty.");
     } else {
-      FFile = Absolute(std::move(files.front()));
+      FFile = Absolute(split.Positional.front());
     }
   }
 }
 
-int TCommandLine::Answer(int argc, char** argv) const {
-  const QCoreApplication application(argc, argv);
+int TCommandLine::Answer() const {
+  // Started as "quorv" whatever path started it, so that the help and the messages name it so.
+  static char name[] = "quorv";
+  static char* arguments[] = {name, nullptr};
+  static int count = 1;
+  const QCoreApplication application(count, arguments);
   QCommandLineParser parser;
   SetUp(parser);
   switch (FAction) {

@@ -7,8 +7,10 @@
 
 namespace quorv {
 
-// The program's command line: `quorv [FILE]`, `--help` (-h) and `--version` (-v). Parsed
-// before any application object exists, so that the answers need no display.
+// The program's command line: `quorv [FILE]`, `--help` (-h) and `--version` (-v), and Qt's
+// standard options (-platform, -style, -reverse...), which are checked and left in the
+// arguments for QApplication to take. Parsed before any application object exists, so that
+// the answers need no display.
 class TCommandLine {
 public:
   enum class TAction { Run, Help, Version, UsageError };
@@ -22,8 +24,8 @@ public:
 
   // For every action but Run: prints the help or the version to standard output, or the
   // usage error to standard error, and gives the exit status (0, or 2 for a usage error).
-  // Takes the arguments again for the application object that the help text needs.
-  int Answer(int argc, char** argv) const;
+  // The program is named "quorv" in them, not by the path that started it.
+  int Answer() const;
 
 private:
   TAction FAction = TAction::Run;

@@ -6,14 +6,15 @@
 #include "windows/form_follow.h"
 #include "windows/qt_translations.h"
 
-// Answers --help, --version and usage errors without opening a display. Otherwise creates the
-// main window (which reads its geometry and creates the hidden watch-words window), follows
-// the FILE given as if it had been dropped on the shown window, and runs the loop until the
-// main window is closed.
+// Answers --help, --version and usage errors without opening a display. Otherwise lets the
+// application object take Qt's own options (-platform, -style...), creates the main window
+// (which reads its geometry and creates the hidden watch-words window), follows the FILE given
+// as if it had been dropped on the shown window, and runs the loop until the main window is
+// closed.
 int main(int argc, char* argv[]) {
   QCoreApplication::setApplicationVersion(QStringLiteral(QUORV_VERSION));
   const quorv::TCommandLine command(argc, argv);
-  if (command.Action() != quorv::TCommandLine::TAction::Run) return command.Answer(argc, argv);
+  if (command.Action() != quorv::TCommandLine::TAction::Run) return command.Answer();
 
   QApplication application(argc, argv);
   quorv::InstallQtTranslations(application);

@@ -8,7 +8,8 @@ namespace quorv {
 
 // Installs, once, the accessible interfaces of this program's widgets: TLogViewAccessible for
 // the log view, TPlainLabelAccessible for labels that show plain text. Call after the
-// application object exists.
+// application object exists. A label's interface is made the first time it is asked for (as
+// setting its accessible name or description does), so its text format is set before.
 void InstallAccessibleInterfaces();
 
 // A label that shows plain text, for assistive technology: a static text with its accessible

@@ -21,8 +21,9 @@ TFindBar::TFindBar(QWidget* parent)
   FText->installEventFilter(this);
   FMatchCase->setObjectName(QStringLiteral("FindMatchCase"));
   FMessage->setObjectName(QStringLiteral("FindMessage"));
-  FMessage->setAccessibleName(QStringLiteral("find result"));
   FMessage->setTextFormat(Qt::PlainText);
+  // A screen reader reads the message as the label's name; the description tells what it is.
+  FMessage->setAccessibleDescription(QStringLiteral("find result"));
   auto* previous = new QToolButton(this);
   previous->setText(QStringLiteral("Pre&vious"));
   previous->setObjectName(QStringLiteral("FindPrevious"));

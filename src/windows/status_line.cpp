@@ -71,9 +71,10 @@ TStatusLine::TStatusLine(QWidget* parent)
   } parts[] = {{FState, "state"}, {FPaused, "paused"}, {FCounts, "lines"}, {FWatching, "watching"}};
   for (const auto& part : parts) {
     part.Label->setObjectName(QLatin1String(part.Name));
-    part.Label->setAccessibleName(QLatin1String(part.Name));
-    part.Label->setFocusPolicy(Qt::NoFocus);
     part.Label->setTextFormat(Qt::PlainText);
+    // A screen reader reads the part's text as its name; the description tells which part.
+    part.Label->setAccessibleDescription(QLatin1String(part.Name));
+    part.Label->setFocusPolicy(Qt::NoFocus);
     // Its own width when there is room; a longer text is cut rather than widening the window,
     // which would not narrow again and would store the wider geometry.
     part.Label->setMinimumWidth(1);

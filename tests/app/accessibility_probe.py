@@ -1,6 +1,7 @@
 """Reads quorv through the accessibility bus as a screen reader would (used by
 accessibility_test.sh): the line at the caret of the log view as the caret moves, the events
-that announce the moves, and the alert label of the watch-words window after an alert.
+that announce the moves, the status line's parts and the find result by their names as they
+change, and the alert label of the watch-words window after an alert.
 
 Arguments: the followed log (appended to, to raise the alert)."""
 import re
@@ -57,12 +58,31 @@ def caret_line(text):
     return line.rstrip("\n")
 
 
+def status_part(part):
+    """The label that a screen reader reads by its name, told which part it is by its
+    description (state, paused, lines, watching, find result)."""
+    return wait_for("a label described %r" % part,
+                    lambda: find(app, lambda o: o.getRole() == pyatspi.ROLE_LABEL and
+                                 o.description == part))
+
+
+def read_as(part, want):
+    """The name of the part once it matches the regular expression `want`."""
+    label = status_part(part)
+    return wait_for("the %s read as %r" % (part, want),
+                    lambda: re.fullmatch(want, label.name) and label.name)
+
+
 def keys(*names):
     subprocess.run(["xdotool", "key", "--delay", "100", *names], check=True)
 
 
 log = sys.argv[1]
 app = wait_for("quorv on the accessibility bus", quorv)
+# The names the labels announce as they change, as a screen reader hears them.
+renamed = []
+pyatspi.Registry.registerEventListener(
+    lambda event: renamed.append(event.source.name), "object:property-change:accessible-name")
 view = wait_for("a text named 'log'",
                 lambda: find(app, lambda o: o.getRole() == pyatspi.ROLE_TEXT and o.name == "log"))
 text = view.queryText()
@@ -83,6 +103,17 @@ wait_for("the caret move announced", lambda: text.caretOffset in moves)
 keys("ctrl+Home")
 wait_for("the first line at the caret", lambda: caret_line(text) == "first line")
 wait_for("the move to the start announced", lambda: moves[-1:] == [0])
+read = [read_as("state", "following"), read_as("lines", r"3 lines, \d+ bytes"),
+        read_as("watching", "watching off")]
+print("status line reads %r" % read)
+
+# A selection pauses the view; a search for what the log does not hold is not found.
+keys("shift+Down", "ctrl+f")
+keys(*"nowhere")
+keys("Return")
+found = read_as("find result", "not found")
+print("find result reads %r" % found)
+keys("Escape")
 
 # Keyboard only: Option > watching Words List, File > Load, Set!; then a matching line.
 keys("alt+o", "w")
@@ -98,11 +129,17 @@ keys("Return")
 wait_for("the watch-words window closed",
          lambda: not words.getState().contains(pyatspi.STATE_SHOWING))
 with open(log, "a") as stream:
-    stream.write("12:00 ERROR disk full\r\n")
+    stream.write("12:00 ERROR disk full\r\n12:01 retrying\r\n")
 label = wait_for("a label named 'last alert'",
                  lambda: find(words, lambda o: o.getRole() == pyatspi.ROLE_LABEL and
                               o.name == "last alert"))
 alert = wait_for("the alert time in the label", lambda: label.queryText().getText(0, -1))
 if not re.search(r"\d\d:\d\d:\d\d", alert):
     fail("alert label reads %r" % alert)
-print("caret lines read, moves announced %s, alert label %r" % (moves, alert))
+read = [read_as("state", "following"), read_as("paused", "paused: 2 new lines below"),
+        read_as("lines", r"5 lines, \d+ bytes"), read_as("watching", "watching 2 phrases")]
+print("status line reads %r" % read)
+for name in ["not found", "watching 2 phrases", "paused: 2 new lines below"]:
+    wait_for("the name %r announced (heard %r)" % (name, renamed), lambda: name in renamed)
+print("caret lines read, moves announced %s, names announced %r, alert label %r"
+      % (moves, renamed, alert))

@@ -23,7 +23,7 @@ start_session "$work"
 dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
   >/dev/null
 cp "$exe" "$work/quorv"
-printf '[watching words]\r\nERROR\r\n' >"$work/quorv.ini"
+printf '[watching words]\r\nERROR\r\nFATAL\r\n' >"$work/quorv.ini"
 # A name that is not UTF-8, given relative to the current folder: followed as the bytes say.
 log=$'app-\xe9.log'
 printf 'first line\r\nsecond line\r\nthird line\r\n' >"$work/$log"

@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The built quorv ($1, of the project's version $2) answers --help, --version and usage errors on its standard streams with
-# the right exit status, and without a display: none is reachable here, so a program that
-# opened one would fail instead.
+# The built quorv ($1, of the project's version $2) answers --help, --version and usage errors
+# on its standard streams with the right exit status, and without a display: none is reachable
+# here, so a program that opened one would fail instead. Qt's standard options are left to Qt:
+# given -platform offscreen, the program starts even so.
 set -uo pipefail
-exe=$1
+exe=$(realpath "$1")
 version=${2//./\\.}
-out=$(mktemp) err=$(mktemp)
-trap 'rm -f "$out" "$err"' EXIT
+work=$(mktemp -d)
+out=$work/out err=$work/err
+trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
+mkdir -m 0700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY
 
 failures=0
@@ -29,14 +33,43 @@ check() {
   fi
 }
 
-usage='^Usage: .*quorv \[options\] \[FILE\]$'
+# starts ARGS...: quorv with ARGS is still running after two seconds (and is then ended).
+starts() {
+  (cd "$work" && timeout 2 "$exe" "$@" >"$out" 2>"$err")
+  local got=$?
+  if [ "$got" -ne 124 ]; then
+    echo "FAIL: quorv $*: ended with status $got instead of running" >&2
+    sed 's/^/  err: /' "$err" >&2
+    failures=$((failures + 1))
+  fi
+}
+
+usage='^Usage: quorv \[options\] \[FILE\]$'
 check 0 "$usage" '' --help
 check 0 "$usage" '' -h
+check 0 "$usage" '' -help
 check 0 "^quorv $version\$" '' --version
 check 0 "^quorv $version\$" '' -v
 check 0 "$usage" '' --version --help
-check 2 '' "^quorv: Unknown option 'bogus'\.$" --bogus
-check 2 '' "^quorv: Unknown option 'x'\.$" --help -x
+check 2 '' "^quorv: Unknown option '--bogus'\.$" --bogus
+check 2 '' "^quorv: Unknown option '-x'\.$" --help -x
+check 2 '' "^quorv: Unknown option '-frobnicate'\.$" -frobnicate
+check 2 '' "^quorv: Unknown option '--frobnicate'\.$" --frobnicate=1 one.log
+check 2 '' "^quorv: Unknown option '-plat'\.$" -platform offscreen -plat
+check 2 '' "^quorv: Missing value after '-platform'\.$" -platform
+check 2 '' "^quorv: Unexpected value after '-reverse'\.$" -reverse=1
+check 2 '' "^quorv: Unexpected value after '--platform'\.$" --platform=offscreen
+# Qt's own options, each with its value, are no FILE; the help leaves them out.
+check 0 "^quorv $version\$" '' -platform offscreen --version
+check 0 "^quorv $version\$" '' -style fusion -reverse --stylesheet=a.qss -display :9 --version
+check 2 '' '^quorv: Only one FILE can be followed\.$' -platform offscreen one.log -style fusion two.log
+if "$exe" --help | grep -Eq -- '^ +-.*(platform|style|reverse)'; then
+  echo "FAIL: quorv --help lists Qt's options" >&2
+  failures=$((failures + 1))
+fi
+starts -platform offscreen
+starts -platform offscreen -style fusion one.log
+starts --platform offscreen -reverse -qwindowgeometry 300x200+10+10
 check 2 '' '^quorv: Only one FILE can be followed\.$' one.log two.log
 check 2 '' '^quorv: Only one FILE can be followed\.$' one.log -- -two.log
 check 2 '' "^Try 'quorv --help' for more information\.$" --version=1

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
@@ -13,6 +14,8 @@
 #include "text/line_buffer.h"
 #include "windows/accessible_interfaces.h"
 #include "windows/alert_time.h"
+#include "windows/find_bar.h"
+#include "windows/status_line.h"
 #include "windows/watch_words_form.h"
 
 namespace quorv {
@@ -250,6 +253,56 @@ private slots:
     QVERIFY(label.textInterface() != nullptr);
     QCOMPARE(label.textInterface()->text(0, -1), AlertTimeText(fixture.Now, QLocale()));
     QCOMPARE(InterfaceOf(main.MemoContents()).text(QAccessible::Name), QStringLiteral("log"));
+  }
+
+  // The status line's parts and the find result are read by their text, as their name and
+  // through the text interface; the description says which part it is. (That a change of the
+  // name is announced needs an accessibility bus: the AT-SPI probe of the program checks it.)
+  void StatusAndFindResultReadTheirText() {
+    TFormFixture fixture;
+    fixture.WriteIni("[watching words]\nERROR\nFATAL\nWARN\n");
+    fixture.Write(QStringLiteral("app.log"), "one\ntwo\n");
+    TFormFollow& main = fixture.Create();
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QAccessibleInterface& state =
+        InterfaceOf(*main.StatusLine().findChild<QLabel*>(QStringLiteral("state")));
+    QCOMPARE(state.text(QAccessible::Name), QStringLiteral("no file"));
+    main.MenuWatchStringsClick();
+    main.WatchWordsForm().MenuLoadIniClick();
+    QTest::keyClick(main.WatchWordsForm().findChild<QListView*>(QStringLiteral("ListBox1")),
+                    Qt::Key_Return);
+    main.DropFiles({fixture.PathBytes(QStringLiteral("app.log"))});
+    main.MemoContents().SelectAll();
+    fixture.Append(QStringLiteral("app.log"), "3\n4\n5\n6\n7\n");
+    main.TimerWatchTimer();
+    main.MenuFindClick();
+    main.FindBar().findChild<QLineEdit*>(QStringLiteral("FindText"))->setText(QStringLiteral("x"));
+    main.Find(TFindDirection::Forward);
+
+    const struct {
+      QLabel* Label;
+      const char* Part;
+      QString Read;
+    } parts[] = {
+        {main.StatusLine().findChild<QLabel*>(QStringLiteral("state")), "state",
+         QStringLiteral("following")},
+        {main.StatusLine().findChild<QLabel*>(QStringLiteral("paused")), "paused",
+         QStringLiteral("paused: 5 new lines below")},
+        {main.StatusLine().findChild<QLabel*>(QStringLiteral("lines")), "lines",
+         QStringLiteral("7 lines, 18 bytes")},
+        {main.StatusLine().findChild<QLabel*>(QStringLiteral("watching")), "watching",
+         QStringLiteral("watching 3 phrases")},
+        {main.FindBar().findChild<QLabel*>(QStringLiteral("FindMessage")), "find result",
+         QStringLiteral("not found")},
+    };
+    for (const auto& part : parts) {
+      QAccessibleInterface& label = InterfaceOf(*part.Label);
+      QCOMPARE(label.role(), QAccessible::StaticText);
+      QCOMPARE(label.text(QAccessible::Name), part.Read);
+      QCOMPARE(label.text(QAccessible::Description), QLatin1String(part.Part));
+      QCOMPARE(label.textInterface()->text(0, -1), part.Read);
+    }
   }
 };
 
