@@ -97,6 +97,13 @@ public:
   // The followed file's lines, where they lie in the file and the file they are read from.
   [[nodiscard]] const TFileLines& Lines() const noexcept { return *FLines; }
   [[nodiscard]] const TLineBuffer& WatchWords() const noexcept { return FWatchWords; }
+  // The matcher of the active watch list, the very one the reads match new lines with; null
+  // while no phrase can match. It never changes once built (SetWatchWords makes a new one), so
+  // a holder may keep using it after the list changes, and any thread may use it at once with
+  // the others through its const members, as the follower's reads do on the worker's thread.
+  [[nodiscard]] std::shared_ptr<const TPhraseMatcher> ActiveMatcher() const noexcept {
+    return FMatching.Matcher;
+  }
 
   // Makes a copy of `words` the active watch list; ClearWatchWords empties it.
   void SetWatchWords(const TLineBuffer& words);

@@ -13,7 +13,8 @@ namespace quorv {
 // automaton), so that the cost of a scan does not grow with the number of phrases.
 // Matching is byte-exact and case-sensitive with no regard to multi-byte characters; an empty
 // phrase never matches. Phrases are named by their index in the list given; a phrase listed
-// twice is reported under both indices.
+// twice is reported under both indices. Once built it never changes: its const members may be
+// called from several threads at once, each scan keeping its state in the caller's hands.
 class TPhraseMatcher {
 public:
   using TState = std::uint32_t;

@@ -2,30 +2,27 @@
 
 #include <utility>
 
-#include <QActionGroup>
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QMenu>
 #include <QMimeData>
 #include <QUrl>
 
 #include "settings/geometry.h"
 #include "settings/ini_path.h"
-#include "settings/settings_messages.h"
-#include "settings/view_settings.h"
 #include "ui_form_follow.h"
-#include "windows/alert_notice.h"
+#include "windows/alert_dispatcher.h"
 #include "windows/app_title.h"
 #include "windows/design_fonts.h"
 #include "windows/display_text.h"
-#include "windows/encoding_names.h"
+#include "windows/encoding_menu.h"
 #include "windows/find_bar.h"
-#include "windows/find_needles.h"
+#include "windows/find_controller.h"
 #include "windows/local_path.h"
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"
+#include "windows/settings_write.h"
 #include "windows/status_line.h"
 #include "windows/watch_words_form.h"
 #include "windows/window_messages.h"
@@ -33,8 +30,7 @@
 namespace quorv {
 namespace {
 
-constexpr int KPollInterval = 1000;     // ms
-constexpr int KStatusMessageMs = 5000;  // how long the status line tells a marked-line search
+constexpr int KPollInterval = 1000;  // ms
 // The caption before the followed file's path; the version is the project's.
 constexpr char KCaptionPrefix[] = "Quorvwatch Ver." QUORV_VERSION " - ";
 
@@ -68,12 +64,13 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
       FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
       FFollower(*this, FFiles, *FWorker),
       FStatusLine(new TStatusLine(this)),
-      FFindBar(new TFindBar(this)),
-      FFindWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
-      FFinder(*FFindWorker) {
+      FFindBar(new TFindBar(this)) {
   ui->setupUi(this);
   setStatusBar(FStatusLine);
   ui->centralLayout->addWidget(FFindBar);
+  FFind = std::make_unique<TFindController>(
+      FFollower, *ui->MemoContents, *FFindBar, *FStatusLine,
+      FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this));
   AddFontFallbacks(*this);
   FTimerWatch.setInterval(KPollInterval);
   connect(&FTimerWatch, &QTimer::timeout, this, &TFormFollow::TimerWatchTimer);
@@ -96,18 +93,19 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
   connect(ui->MenuPreviousMarked, &QAction::triggered, this,
           [this] { FindMarkedLine(TFindDirection::Backward); });
   connect(ui->MemoContents, &TLogView::FollowingChanged, this, &TFormFollow::ViewFollowingChanged);
-  connect(FFindBar, &TFindBar::FindRequested, this, &TFormFollow::Find);
-  connect(FFindBar, &TFindBar::TextChanged, this, &TFormFollow::ShowFoundMarks);
-  connect(FFindBar, &TFindBar::Closed, this, [this] {
-    FFinder.Cancel();
-    ui->MemoContents->SetFoundText({}, false);
-    ui->MemoContents->setFocus();
-  });
-  BuildEncodingMenu();
+  FEncodingMenu =
+      std::make_unique<TEncodingMenu>(*ui->MenuOption, *ui->MemoContents, FSettings, FBoxes, *this);
+  // The find text's bytes depend on the encoding.
+  connect(FEncodingMenu.get(), &TEncodingMenu::Chosen, FFind.get(),
+          &TFindController::ShowFoundMarks);
   FormCreate();
   FWatchWordsForm = std::make_unique<TWatchWordsForm>(FFollower, FBoxes);
   connect(FWatchWordsForm.get(), &TWatchWordsForm::WatchWordsChanged, this,
           &TFormFollow::WatchWordsChanged);
+  FAlerts = std::make_unique<TAlertDispatcher>(
+      FFollower, *FWatchWordsForm, *ui->MemoContents, *this,
+      TAlertSeams{FSeams.Now, FSeams.MakeNotifier, FSeams.AskAttention});
+  connect(FAlerts.get(), &TAlertDispatcher::Alerted, this, &TFormFollow::Alerted);
   WatchWordsChanged();
 }
 
@@ -115,11 +113,15 @@ TFormFollow::~TFormFollow() = default;
 
 TLogView& TFormFollow::MemoContents() noexcept { return *ui->MemoContents; }
 
+std::optional<std::size_t> TFormFollow::LastAlertLine() const noexcept {
+  return FAlerts->LastAlertLine();
+}
+
 void TFormFollow::FormCreate() {
   ui->MemoContents->Clear();
   FSettings = FSeams.LocateSettings(FSeams.ExecutablePath);
   ApplyStoredGeometry();
-  ApplyStoredEncoding();
+  FEncodingMenu->ApplyStored();
   UpdateCaption();
   setAcceptDrops(true);
 }
@@ -132,51 +134,7 @@ void TFormFollow::ApplyStoredGeometry() {
   if (read.Error) FBoxes.ShowError(this, Decoded(*read.Error));
 }
 
-void TFormFollow::BuildEncodingMenu() {
-  FMenuEncoding = ui->MenuOption->addMenu(QStringLiteral("&Encoding"));
-  FMenuEncoding->setObjectName(QStringLiteral("MenuEncoding"));
-  auto* group = new QActionGroup(FMenuEncoding);
-  for (const TEncodingName& name : OfferedEncodings()) {
-    QAction* action = FMenuEncoding->addAction(
-        QString::fromLatin1(name.Caption.data(), static_cast<qsizetype>(name.Caption.size())));
-    action->setData(
-        QString::fromLatin1(name.Name.data(), static_cast<qsizetype>(name.Name.size())));
-    action->setCheckable(true);
-    group->addAction(action);
-    connect(action, &QAction::triggered, this,
-            [this, choice = name.Choice] { MenuEncodingClick(choice); });
-  }
-  CheckEncoding(std::nullopt);
-}
-
-void TFormFollow::ApplyStoredEncoding() {
-  FStoredEncoding = ReadEncodingName(FSettings.ReadPath());
-  const TEncodingChoice choice = FStoredEncoding ? ChoiceNamed(*FStoredEncoding) : std::nullopt;
-  ui->MemoContents->SetEncoding(choice);
-  CheckEncoding(choice);
-}
-
-void TFormFollow::CheckEncoding(TEncodingChoice choice) {
-  const std::string_view name = NameOf(choice);
-  const QString stored = QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-  for (QAction* action : FMenuEncoding->actions()) action->setChecked(action->data() == stored);
-}
-
-void TFormFollow::MenuEncodingClick(TEncodingChoice choice) {
-  ui->MemoContents->SetEncoding(choice);
-  ShowFoundMarks();
-  CheckEncoding(choice);
-  if (!choice && !FStoredEncoding) return;
-  const std::string_view name = NameOf(choice);
-  const std::optional<std::string> error = PrepareSettingsWrite(FSettings)
-                                               ? WriteEncodingName(FSettings.Path, name)
-                                               : MessageWith(KCannotWriteMessage, FSettings.Path);
-  if (error) {
-    FBoxes.ShowError(this, Decoded(*error));
-    return;
-  }
-  FStoredEncoding = std::string(name);
-}
+void TFormFollow::MenuEncodingClick(TEncodingChoice choice) { FEncodingMenu->Choose(choice); }
 
 void TFormFollow::PlaceOuter(const TGeometry& geometry) {
   move(geometry.Left, geometry.Top);
@@ -201,31 +159,20 @@ void TFormFollow::closeEvent(QCloseEvent* event) {
 
 void TFormFollow::FormClose() {
   // A window that cannot be closed would trap the user: a failed write is only reported.
-  const std::optional<std::string> error =
-      PrepareSettingsWrite(FSettings) ? WriteGeometry(FSettings.Path, StoredGeometry(*this))
-                                      : MessageWith(KCannotWriteMessage, FSettings.Path);
-  if (error) FBoxes.ShowError(this, Decoded(*error));
+  WriteSettings(FSettings, FBoxes, this, [this](const std::string& path) {
+    return WriteGeometry(path, StoredGeometry(*this));
+  });
 }
 
 void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
   ui->MemoContents->SetLines(std::move(lines));
-  FLastAlertLine.reset();
+  FAlerts->LinesReplaced();
   RefreshStatus();
 }
 
 void TFormFollow::WatchWordsChanged() {
-  const TLineBuffer& words = FFollower.WatchWords();
-  FMarkedPhrases = std::make_shared<const TPhraseMatcher>(words);
-  if (FMarkedPhrases->Empty()) FMarkedPhrases.reset();
-  ui->MemoContents->SetPhrases(FMarkedPhrases);
+  ui->MemoContents->SetPhrases(FFollower.ActiveMatcher());
   RefreshStatus();
-}
-
-void TFormFollow::ShowFoundMarks() {
-  ui->MemoContents->SetFoundText(FFindBar->isHidden()
-                                     ? std::vector<TNeedle>()
-                                     : FindNeedles(FFindBar->Text(), ui->MemoContents->Encoding()),
-                                 !FFindBar->MatchCase());
 }
 
 void TFormFollow::LinesChanged(std::size_t firstChanged) {
@@ -249,40 +196,7 @@ void TFormFollow::UpdateCaption() {
 
 void TFormFollow::ShowMessage(std::string_view text) { FBoxes.ShowMessage(this, Decoded(text)); }
 
-void TFormFollow::RaiseAlert(const TAlert& alert) {
-  FWatchWordsForm->RaiseAlert(FSeams.Now());
-  if (FAlerts.Count++ == 0) {
-    QMetaObject::invokeMethod(
-        this, [this] { FinishAlerts(); }, Qt::QueuedConnection);
-  }
-  FAlerts.Last = alert;
-  const TLineBuffer& words = FFollower.WatchWords();
-  if (alert.Phrase < words.Count()) {
-    FAlerts.Phrase = words.Line(alert.Phrase);
-  } else {
-    FAlerts.Phrase.reset();
-  }
-  FAlerts.Lines = &FFollower.Lines();
-}
-
-void TFormFollow::FinishAlerts() {
-  const TAlertBatch alerts = std::exchange(FAlerts, {});
-  FWatchWordsForm->SelectPhrase(alerts.Phrase);
-  FSeams.AskAttention(*this);
-  // The line counts among the lines shown unless other lines came meanwhile.
-  const TLineSource& lines = FFollower.Lines();
-  const bool lineShown = alerts.Lines == &lines && alerts.Last.Line < lines.Count();
-  if (!FNotifier) FNotifier = FSeams.MakeNotifier ? FSeams.MakeNotifier() : MakeDesktopNotifier();
-  FNotifier->Notify(AlertNotice(
-      alerts.Phrase.value_or(std::string()), FFollower.FilePath(),
-      lineShown ? NoticeLineText(lines, alerts.Last.Line, ui->MemoContents->Encoding()) : QString(),
-      alerts.Count));
-  if (lineShown) {
-    FLastAlertLine = alerts.Last.Line;
-    ui->MemoContents->MarkAlertLine(FLastAlertLine);
-    emit Alerted(alerts.Last.Line);
-  }
-}
+void TFormFollow::RaiseAlert(const TAlert& alert) { FAlerts->Raise(alert); }
 
 void TFormFollow::StatusChanged() { RefreshStatus(); }
 
@@ -328,127 +242,11 @@ void TFormFollow::MenuWatchStringsClick() {
   FWatchWordsForm->ShowFromMenu(topLeft, FSettings);
 }
 
-void TFormFollow::MenuFindClick() {
-  FFindBar->Open();
-  ShowFoundMarks();
-}
+void TFormFollow::MenuFindClick() { FFind->Open(); }
 
-void TFormFollow::Find(TFindDirection direction) {
-  FFindBar->show();
-  const TEncodingChoice encoding = ui->MemoContents->Encoding();
-  std::vector<TNeedle> needles = FindNeedles(FFindBar->Text(), encoding);
-  if (FFindBar->Text().isEmpty()) {
-    FFindBar->Open();
-    return;
-  }
-  if (needles.empty()) {  // the chosen encoding has no bytes for the text
-    FFinder.Cancel();
-    FFindBar->ShowMessage(QString::fromUtf8(KNotFoundMessage));
-    return;
-  }
-  const TFileLines& lines = FFollower.Lines();
-  TFindRequest request;
-  request.File = lines.File();
-  request.End = lines.Index().End();
-  request.From = FindStart(direction);
-  request.Direction = direction;
-  request.Needles = std::move(needles);
-  request.IgnoreAsciiCase = !FFindBar->MatchCase();
-  if (encoding) request.StartsChar = CharStartTest(*encoding);
-  FFindBar->ShowMessage(QString::fromUtf8(KSearchingMessage));
-  ShowFoundMarks();
-  FFinder.Find(std::move(request),
-               [this, direction, searched = lines.File()](const TFindResult& result) {
-                 FindDone(result, direction, TSought::Text, searched);
-               });
-}
+void TFormFollow::Find(TFindDirection direction) { FFind->Find(direction); }
 
-void TFormFollow::FindMarkedLine(TFindDirection direction) {
-  if (!FMarkedPhrases) {
-    Say(TSought::MarkedLine, QString::fromUtf8(KNoMarkedLineMessage));
-    return;
-  }
-  const TFileLines& lines = FFollower.Lines();
-  const std::size_t caretLine = ui->MemoContents->CaretPosition().Line;
-  // From the start of the line after the caret's, or back from the start of the caret's.
-  const std::size_t line = direction == TFindDirection::Forward ? caretLine + 1 : caretLine;
-  TFindRequest request;
-  request.File = lines.File();
-  request.End = lines.Index().End();
-  request.From = line < lines.Count() ? lines.Index().Range(line).Start : request.End;
-  request.Direction = direction;
-  request.Phrases = FMarkedPhrases;
-  // This search replaces a find under way, which then says nothing more.
-  if (FFinder.Running()) FFindBar->ShowMessage(QString());
-  FFinder.Find(std::move(request),
-               [this, direction, searched = lines.File()](const TFindResult& result) {
-                 FindDone(result, direction, TSought::MarkedLine, searched);
-               });
-}
-
-void TFormFollow::Say(TSought sought, const QString& message) {
-  if (sought == TSought::Text) {
-    FFindBar->ShowMessage(message);
-  } else if (message.isEmpty()) {
-    FStatusLine->clearMessage();
-  } else {
-    FStatusLine->showMessage(message, KStatusMessageMs);
-  }
-}
-
-std::uint64_t TFormFollow::FindStart(TFindDirection direction) const {
-  const TLogView& view = *ui->MemoContents;
-  if (FFound && view.AnchorPosition() == FFound->Anchor && view.CaretPosition() == FFound->Caret) {
-    return direction == TFindDirection::Forward ? FFound->End : FFound->Start;
-  }
-  const TFileLines& lines = FFollower.Lines();
-  const std::size_t line = view.CaretPosition().Line;
-  return line < lines.Count() ? lines.Index().Range(line).Start : lines.Index().End();
-}
-
-void TFormFollow::FindDone(const TFindResult& result, TFindDirection direction, TSought sought,
-                           const std::shared_ptr<TOpenFile>& searched) {
-  const TFileLines& lines = FFollower.Lines();
-  if (lines.File() != searched) {
-    // Another file was loaded meanwhile: search it instead.
-    if (sought == TSought::Text) {
-      Find(direction);
-    } else {
-      FindMarkedLine(direction);
-    }
-    return;
-  }
-  const QString notFound =
-      QString::fromUtf8(sought == TSought::Text ? KNotFoundMessage : KNoMarkedLineMessage);
-  switch (result.Outcome) {
-    case TFindResult::TOutcome::Cancelled:
-      return;
-    case TFindResult::TOutcome::Failed:
-      Say(sought, Decoded(KUnknownFileMessage));
-      return;
-    case TFindResult::TOutcome::NotFound:
-      Say(sought, notFound);
-      return;
-    case TFindResult::TOutcome::Found:
-      break;
-  }
-  const std::size_t line = lines.Index().LineEndingAfter(result.Offset);
-  const std::uint64_t end = result.Offset + result.Length;
-  if (line >= lines.Count() || lines.Index().Range(line).Start > result.Offset ||
-      lines.Index().Range(line).End < end) {
-    Say(sought, notFound);  // the file changed meanwhile
-    return;
-  }
-  const std::uint64_t lineStart = lines.Index().Range(line).Start;
-  TLogView& view = *ui->MemoContents;
-  view.SelectBytes(line, result.Offset - lineStart, end - lineStart);
-  if (sought == TSought::Text) {
-    FFound = TFoundPlace{result.Offset, end, view.AnchorPosition(), view.CaretPosition()};
-  }
-  const char* wrapped =
-      direction == TFindDirection::Forward ? KWrappedToTopMessage : KWrappedToBottomMessage;
-  Say(sought, result.Wrapped ? QString::fromUtf8(wrapped) : QString());
-}
+void TFormFollow::FindMarkedLine(TFindDirection direction) { FFind->FindMarkedLine(direction); }
 
 void TFormFollow::DropFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;

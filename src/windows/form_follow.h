@@ -21,7 +21,6 @@
 #include "windows/open_dialog.h"
 #include "windows/window_geometry.h"
 
-class QMenu;
 class QMimeData;
 
 namespace Ui {
@@ -30,7 +29,10 @@ class FormFollow;
 
 namespace quorv {
 
+class TAlertDispatcher;
+class TEncodingMenu;
 class TFindBar;
+class TFindController;
 class TStatusLine;
 class TWatchWordsForm;
 
@@ -66,8 +68,9 @@ inline constexpr TGeometry KFormFollowDesign{272, 688, 174, 479};
 
 // The main window: the followed file in a read-only view, the menu, the drop target, the poll
 // timer and the settings file's geometry. Owns the follower and the watch-words window, which
-// it creates hidden after its own start-up. Closing it writes the geometry and ends the
-// program (the watch-words window does not keep the program running).
+// it creates hidden after its own start-up, and the parts it hands its work to: find, the
+// encoding menu and the alerts' dispatch. Closing it writes the geometry and ends the program
+// (the watch-words window does not keep the program running).
 class TFormFollow : public QMainWindow, public TFollowerWindow {
   Q_OBJECT
 
@@ -88,7 +91,7 @@ public:
   TFindBar& FindBar() noexcept { return *FFindBar; }
   // The line of the last alert, among the lines the view shows; nullopt before the first alert
   // and after the view is given other lines.
-  std::optional<std::size_t> LastAlertLine() const noexcept { return FLastAlertLine; }
+  std::optional<std::size_t> LastAlertLine() const noexcept;
 
   // TFollowerWindow
   void SetLines(std::shared_ptr<const TLineSource> lines) override;
@@ -97,10 +100,7 @@ public:
   void SetTimerEnabled(bool enabled) override;
   void UpdateCaption() override;
   void ShowMessage(std::string_view text) override;
-  // The watch-words window comes up with the time at once; the rest waits until the poll's
-  // alerts are all in (the event loop's next turn): the list selects the phrase of the last
-  // alert, this window asks for attention, and one notice on the desktop tells the phrase and
-  // the start of its line.
+  // Handed to the alerts' dispatch: see TAlertDispatcher.
   void RaiseAlert(const TAlert& alert) override;
   void StatusChanged() override;
 
@@ -116,23 +116,14 @@ public:
   void MenuWatchStringsClick();
   // One poll, unless a message box of ours is open: polls wait until it is closed.
   void TimerWatchTimer();
-  // Search > Find (Ctrl+F): opens the find bar with the focus in it.
+  // Search > Find (Ctrl+F): opens the find bar with the focus in it (TFindController::Open).
   void MenuFindClick();
-  // Find next or previous (Enter and Shift+Enter in the find bar, F3 and Shift+F3): searches
-  // the whole followed file for the bar's text off the window's thread, from the last place
-  // found while the view still selects it, else from the caret's line, wrapping around once;
-  // the view selects what is found, the bar says when nothing is or the search wrapped. A new
-  // search replaces one under way.
+  // Find next or previous (Enter and Shift+Enter in the find bar, F3 and Shift+F3); see
+  // TFindController::Find.
   void Find(TFindDirection direction);
-  // Option > Encoding: the view reads the followed file's lines in `choice` from now on, and the
-  // settings file remembers it in section "view" (written as soon as the user picks, and not at
-  // all while Automatic is picked and no choice was ever stored). A failed write is reported;
-  // the choice still holds until the program ends.
+  // Option > Encoding: the user picks `choice` (TEncodingMenu::Choose).
   void MenuEncodingClick(TEncodingChoice choice);
-  // Search > Next / Previous Marked Line (F8, Shift+F8): the next line after the caret's, or
-  // the last before it, that holds an active watch phrase, searched in the whole file off the
-  // window's thread and wrapping around once; the view selects the phrase, and the status line
-  // says when the search wrapped or found no such line.
+  // Search > Next / Previous Marked Line (F8, Shift+F8); see TFindController::FindMarkedLine.
   void FindMarkedLine(TFindDirection direction);
   // Files dropped from the desktop, as file-system paths: one is followed; more are refused
   // with a message and nothing changes.
@@ -153,36 +144,9 @@ private:
   void FormCreate();
   void FormClose();
   void ApplyStoredGeometry();
-  void BuildEncodingMenu();
-  void ApplyStoredEncoding();
-  void CheckEncoding(TEncodingChoice choice);
   void PlaceOuter(const TGeometry& geometry);
   void RefreshStatus();
   void WatchWordsChanged();
-  void ShowFoundMarks();
-  void FinishAlerts();
-  std::uint64_t FindStart(TFindDirection direction) const;
-  // What a search looked for: the find bar's text, or a line holding an active phrase.
-  enum class TSought { Text, MarkedLine };
-  void FindDone(const TFindResult& result, TFindDirection direction, TSought sought,
-                const std::shared_ptr<TOpenFile>& searched);
-  void Say(TSought sought, const QString& message);
-
-  // The place the last search found, as the view selected it.
-  struct TFoundPlace {
-    std::uint64_t Start = 0;  // in the file
-    std::uint64_t End = 0;
-    TTextPosition Anchor;
-    TTextPosition Caret;
-  };
-
-  // The alerts of the poll under way.
-  struct TAlertBatch {
-    std::size_t Count = 0;
-    TAlert Last;
-    std::optional<std::string> Phrase;   // the last alert's phrase
-    const TLineSource* Lines = nullptr;  // the lines its line number counts in
-  };
 
   TFormFollowSeams FSeams;
   TMessageBoxes FBoxes;
@@ -195,23 +159,15 @@ private:
   TSettingsLocation FSettings;
   // The outer rectangle asked for at start, until the window manager's frame is known.
   std::optional<TGeometry> FOuterToFit;
-  std::unique_ptr<TWatchWordsForm> FWatchWordsForm;
   TStatusLine* FStatusLine;  // owned by the window
+  TFindBar* FFindBar;        // owned by the window
   bool FViewFollowing = true;
   std::uint64_t FNewLinesBelow = 0;
-  TAlertBatch FAlerts;
-  std::optional<std::size_t> FLastAlertLine;
-  std::unique_ptr<TNotifier> FNotifier;
-  QMenu* FMenuEncoding = nullptr;  // owned by the menu bar
-  // The encoding name the settings file holds, as it stands; nullopt while it holds none.
-  std::optional<std::string> FStoredEncoding;
-  TFindBar* FFindBar;  // owned by the window
-  std::unique_ptr<TWorker> FFindWorker;
-  TFinder FFinder;  // after its worker, which must outlive it
-  std::optional<TFoundPlace> FFound;
-  // The active watch phrases, as the view marks them and the marked-line search finds them;
-  // null while none is active.
-  std::shared_ptr<const TPhraseMatcher> FMarkedPhrases;
+  std::unique_ptr<TFindController> FFind;
+  std::unique_ptr<TEncodingMenu> FEncodingMenu;
+  std::unique_ptr<TWatchWordsForm> FWatchWordsForm;
+  // After the watch-words window, which it tells of alerts.
+  std::unique_ptr<TAlertDispatcher> FAlerts;
 };
 
 // The file-system paths of a drop, or nullopt unless it carries only local files or folders.

@@ -231,6 +231,27 @@ TEST_F(FollowerTest, EmptyWatchListRaisesNothing) {
   EXPECT_EQ(FWindow.Alerts, 0);
 }
 
+// The matcher the follower lends out (the view marks lines with it) is the one its reads match
+// with: null while no phrase can match, one object while the list stands.
+TEST_F(FollowerTest, ActiveMatcherIsTheWatchListsOwn) {
+  EXPECT_EQ(FFollower.ActiveMatcher(), nullptr);
+  Watch({"", ""});
+  EXPECT_EQ(FFollower.ActiveMatcher(), nullptr);
+  Watch({"ERROR"});
+  const std::shared_ptr<const TPhraseMatcher> matcher = FFollower.ActiveMatcher();
+  ASSERT_NE(matcher, nullptr);
+  Write("");
+  FFollower.OpenFile(FPath);
+  AppendBytes("ERROR\n");
+  FFollower.PollTick();
+  EXPECT_EQ(FWindow.Alerts, 1);
+  EXPECT_EQ(FFollower.ActiveMatcher(), matcher);
+  Watch({"disk"});
+  EXPECT_NE(FFollower.ActiveMatcher(), matcher);
+  FFollower.ClearWatchWords();
+  EXPECT_EQ(FFollower.ActiveMatcher(), nullptr);
+}
+
 // A poll that loads a file whole brings text nobody has seen: a rotated log's new lines, a file
 // that came into existence. It is matched like appended lines; the unfinished last line goes on
 // from what was matched.
