@@ -13,7 +13,6 @@
 
 #include "settings/geometry.h"
 #include "settings/ini_path.h"
-#include "settings/settings_messages.h"
 #include "settings/view_settings.h"
 #include "ui_form_follow.h"
 #include "windows/alert_notice.h"
@@ -129,7 +128,7 @@ void TFormFollow::ApplyStoredGeometry() {
   const TGeometryRead read = ReadGeometry(FSettings.ReadPath(), KFormFollowDesign,
                                           TScreenSize{primary.width(), primary.height()});
   PlaceOuter(read.Geometry);
-  if (read.Error) FBoxes.ShowError(this, Decoded(*read.Error));
+  if (read.Error) FBoxes.ShowError(this, Decoded(read.Error->Text));
 }
 
 void TFormFollow::BuildEncodingMenu() {
@@ -168,11 +167,10 @@ void TFormFollow::MenuEncodingClick(TEncodingChoice choice) {
   CheckEncoding(choice);
   if (!choice && !FStoredEncoding) return;
   const std::string_view name = NameOf(choice);
-  const std::optional<std::string> error = PrepareSettingsWrite(FSettings)
-                                               ? WriteEncodingName(FSettings.Path, name)
-                                               : MessageWith(KCannotWriteMessage, FSettings.Path);
-  if (error) {
-    FBoxes.ShowError(this, Decoded(*error));
+  TSettingsResult<void> written = PrepareSettingsWrite(FSettings);
+  if (written) written = WriteEncodingName(FSettings.Path, name);
+  if (!written) {
+    FBoxes.ShowError(this, Decoded(written.Error().Text));
     return;
   }
   FStoredEncoding = std::string(name);
@@ -201,10 +199,9 @@ void TFormFollow::closeEvent(QCloseEvent* event) {
 
 void TFormFollow::FormClose() {
   // A window that cannot be closed would trap the user: a failed write is only reported.
-  const std::optional<std::string> error =
-      PrepareSettingsWrite(FSettings) ? WriteGeometry(FSettings.Path, StoredGeometry(*this))
-                                      : MessageWith(KCannotWriteMessage, FSettings.Path);
-  if (error) FBoxes.ShowError(this, Decoded(*error));
+  TSettingsResult<void> written = PrepareSettingsWrite(FSettings);
+  if (written) written = WriteGeometry(FSettings.Path, StoredGeometry(*this));
+  if (!written) FBoxes.ShowError(this, Decoded(written.Error().Text));
 }
 
 void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
