@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "quorv/version.h"
 #include "settings/geometry.h"
 #include "settings/ini_path.h"
 #include "settings/view_settings.h"
@@ -34,8 +35,6 @@ namespace {
 
 constexpr int KPollInterval = 1000;     // ms
 constexpr int KStatusMessageMs = 5000;  // how long the status line tells a marked-line search
-// The caption before the followed file's path; the version is the project's.
-constexpr char KCaptionPrefix[] = "Quorvwatch Ver." QUORV_VERSION " - ";
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
 
@@ -241,7 +240,9 @@ void TFormFollow::SetTimerEnabled(bool enabled) {
 }
 
 void TFormFollow::UpdateCaption() {
-  setWindowTitle(QString::fromLatin1(KCaptionPrefix) + Decoded(FFollower.FilePath()));
+  // The caption before the followed file's path names the project's version.
+  setWindowTitle(QStringLiteral("Quorvwatch Ver.%1 - ").arg(QLatin1String(KVersion)) +
+                 Decoded(FFollower.FilePath()));
 }
 
 void TFormFollow::ShowMessage(std::string_view text) { FBoxes.ShowMessage(this, Decoded(text)); }

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quorv/version.h"
 #include "temp_dir.h"
 #include "windows/form_follow.h"
 #include "workers.h"
@@ -18,7 +19,8 @@
 namespace quorv {
 
 // The main window's caption before a file is chosen. The version is the project's.
-inline const QString KCaption = QStringLiteral("Quorvwatch Ver." QUORV_VERSION " - ");
+inline const QString KCaption =
+    QStringLiteral("Quorvwatch Ver.") + QLatin1String(KVersion) + QStringLiteral(" - ");
 
 // Keeps the notices the window sends instead of showing them.
 class TRecordingNotifier final : public TNotifier {

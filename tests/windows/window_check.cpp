@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "quorv/version.h"
 #include "temp_dir.h"
 #include "windows/alert_time.h"
 #include "windows/form_follow.h"
@@ -131,7 +132,8 @@ void Run() {
 
   form.MenuOpenClick();
   Await([&] { return form.Follower().State() == TFollowState::Following; });
-  const QString prefix = QStringLiteral("Quorvwatch Ver." QUORV_VERSION " - ");
+  const QString prefix =
+      QStringLiteral("Quorvwatch Ver.") + QLatin1String(KVersion) + QStringLiteral(" - ");
   ExpectText(form.windowTitle(), prefix + QDir::toNativeSeparators(chosen),
              "the caption names the chosen file");
   Expect(form.Follower().State() == TFollowState::Following, "the chosen file followed");
