@@ -240,8 +240,7 @@ void TFormFollow::SetTimerEnabled(bool enabled) {
 }
 
 void TFormFollow::UpdateCaption() {
-  // The caption before the followed file's path names the project's version.
-  setWindowTitle(QStringLiteral("Quorvwatch Ver.%1 - ").arg(QLatin1String(KVersion)) +
+  setWindowTitle(QString::fromUtf8(KCaptionMessage).arg(QLatin1String(KVersion)) +
                  Decoded(FFollower.FilePath()));
 }
 

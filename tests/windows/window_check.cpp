@@ -29,6 +29,7 @@
 #include "windows/local_path.h"
 #include "windows/log_view.h"
 #include "windows/watch_words_form.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {
@@ -132,8 +133,7 @@ void Run() {
 
   form.MenuOpenClick();
   Await([&] { return form.Follower().State() == TFollowState::Following; });
-  const QString prefix =
-      QStringLiteral("Quorvwatch Ver.") + QLatin1String(KVersion) + QStringLiteral(" - ");
+  const QString prefix = QString::fromUtf8(KCaptionMessage).arg(QLatin1String(KVersion));
   ExpectText(form.windowTitle(), prefix + QDir::toNativeSeparators(chosen),
              "the caption names the chosen file");
   Expect(form.Follower().State() == TFollowState::Following, "the chosen file followed");
