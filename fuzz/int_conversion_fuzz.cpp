@@ -49,13 +49,16 @@ std::optional<std::int32_t> Model(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text = quorv::fuzz::AsText(data, size);
-  const quorv::TIntConversion converted = quorv::ConvertToInt(text);
-  QUORV_FUZZ_CHECK(converted.Value == Model(text));
-  if (!converted.Value) {
-    QUORV_FUZZ_CHECK(converted.Error == "'" + std::string(text) + "' は整数ではありません");
+  const quorv::TSettingsResult<std::int32_t> converted = quorv::ConvertToInt(text);
+  const std::optional<std::int32_t> model = Model(text);
+  QUORV_FUZZ_CHECK(converted.HasValue() == model.has_value());
+  if (!converted) {
+    QUORV_FUZZ_CHECK(converted.Error().Text == "'" + std::string(text) + "' は整数ではありません");
     return 0;
   }
-  QUORV_FUZZ_CHECK(converted.Error.empty());
-  QUORV_FUZZ_CHECK(quorv::ConvertToInt(std::to_string(*converted.Value)).Value == converted.Value);
+  QUORV_FUZZ_CHECK(converted.Value() == *model);
+  const quorv::TSettingsResult<std::int32_t> again =
+      quorv::ConvertToInt(std::to_string(converted.Value()));
+  QUORV_FUZZ_CHECK(again && again.Value() == converted.Value());
   return 0;
 }

@@ -44,12 +44,14 @@ std::vector<std::string_view> ModelPhrases(std::string_view text) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const quorv::TTempDir folder;
   const std::string_view text = quorv::fuzz::AsText(data, size);
-  const quorv::TWatchPhrases read = quorv::ReadWatchPhrases(folder.Write("quorv.ini", text));
-  QUORV_FUZZ_CHECK(!read.Error);
+  const quorv::TSettingsResult<quorv::TLineBuffer> read =
+      quorv::ReadWatchPhrases(folder.Write("quorv.ini", text));
+  QUORV_FUZZ_CHECK(read.HasValue());
+  const quorv::TLineBuffer& phrases = read.Value();
   const std::vector<std::string_view> expected = ModelPhrases(text);
-  QUORV_FUZZ_CHECK(read.Phrases.Count() == expected.size());
+  QUORV_FUZZ_CHECK(phrases.Count() == expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
-    QUORV_FUZZ_CHECK(read.Phrases.Line(i) == expected[i]);
+    QUORV_FUZZ_CHECK(phrases.Line(i) == expected[i]);
   }
   return 0;
 }

@@ -2,6 +2,7 @@
 #include <QIcon>
 
 #include "command_line.h"
+#include "quorv/version.h"
 #include "windows/accessible_interfaces.h"
 #include "windows/form_follow.h"
 #include "windows/qt_translations.h"
@@ -12,7 +13,7 @@
 // as if it had been dropped on the shown window, and runs the loop until the main window is
 // closed.
 int main(int argc, char* argv[]) {
-  QCoreApplication::setApplicationVersion(QStringLiteral(QUORV_VERSION));
+  QCoreApplication::setApplicationVersion(QLatin1String(quorv::KVersion));
   const quorv::TCommandLine command(argc, argv);
   if (command.Action() != quorv::TCommandLine::TAction::Run) return command.Answer();
 

@@ -7,7 +7,6 @@
 #include "settings/int_conversion.h"
 #include "settings/profile_reader.h"
 #include "settings/profile_writer.h"
-#include "settings/settings_messages.h"
 
 namespace quorv {
 namespace {
@@ -38,26 +37,26 @@ TGeometryRead ReadGeometry(const std::string& iniPath, TGeometry design, TScreen
   const std::string text = ReadProfileText(iniPath);
   TGeometryRead result{design, std::nullopt};
   for (const TField& field : KFields) {
-    const TIntConversion converted =
+    const TSettingsResult<std::int32_t> converted =
         ConvertToInt(ProfileString(text, KSection, field.Key, field.Default));
-    if (!converted.Value) {
-      result.Error = converted.Error;
+    if (!converted) {
+      result.Error = converted.Error();
       break;
     }
-    result.Geometry.*field.Member = *converted.Value;
+    result.Geometry.*field.Member = converted.Value();
   }
   if (BeyondScreen(result.Geometry.Left, primary.Width)) result.Geometry.Left = KScreenMargin;
   if (BeyondScreen(result.Geometry.Top, primary.Height)) result.Geometry.Top = KScreenMargin;
   return result;
 }
 
-std::optional<std::string> WriteGeometry(const std::string& iniPath, TGeometry geometry) {
+TSettingsResult<void> WriteGeometry(const std::string& iniPath, TGeometry geometry) {
   std::array<TProfileValue, KFields.size()> values;
   for (std::size_t i = 0; i < KFields.size(); ++i) {
     values[i] = {KFields[i].Key, std::to_string(geometry.*KFields[i].Member)};
   }
-  if (WriteProfileValues(iniPath, KSection, values)) return std::nullopt;
-  return MessageWith(KCannotWriteMessage, iniPath);
+  if (WriteProfileValues(iniPath, KSection, values)) return {};
+  return SettingsError(TSettingsErrorKind::CannotWrite, iniPath);
 }
 
 }  // namespace quorv

@@ -2,7 +2,8 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
+
+#include "settings/settings_result.h"
 
 namespace quorv {
 
@@ -20,9 +21,11 @@ struct TScreenSize {
   int Height = 0;
 };
 
-struct TGeometryRead {
-  TGeometry Geometry;                // to apply, whatever happened
-  std::optional<std::string> Error;  // a stored value that does not convert, to show
+// A read that fails only in part: the geometry is whole whatever happened, and the error, if
+// any, is shown beside it.
+struct [[nodiscard]] TGeometryRead {
+  TGeometry Geometry;                   // to apply, whatever happened
+  std::optional<TSettingsError> Error;  // a stored value that does not convert (NotAnInteger)
 };
 
 // The geometry stored in section "env" of the settings file at `iniPath`: Top, Left, Height
@@ -36,9 +39,8 @@ struct TGeometryRead {
                                          TScreenSize primary);
 
 // Stores `geometry` as decimal text in section "env" of the settings file at `iniPath`,
-// changing nothing else (see WriteProfileValues). On failure the message KCannotWriteMessage
-// naming `iniPath`, with the old file unchanged.
-[[nodiscard]] std::optional<std::string> WriteGeometry(const std::string& iniPath,
-                                                       TGeometry geometry);
+// changing nothing else (see WriteProfileValues). On failure the error CannotWrite naming
+// `iniPath`, with the old file unchanged.
+[[nodiscard]] TSettingsResult<void> WriteGeometry(const std::string& iniPath, TGeometry geometry);
 
 }  // namespace quorv

@@ -66,14 +66,16 @@ TSettingsLocation LocateSettings(std::string_view executablePath, const std::str
   return {userPath, shared ? std::move(portable) : std::string()};
 }
 
-bool PrepareSettingsWrite(const TSettingsLocation& location) {
-  if (!ini_path::MakeFolders(FolderPathOf(location.Path))) return false;
-  if (location.SharedDefault.empty() || EntryAt(location.Path) != TEntry::None) return true;
-  const TFileBytes shared = ReadFileBytes(location.SharedDefault);
-  if (shared.State == TFileRead::Missing) return true;
-  if (shared.State != TFileRead::Read) return false;
+TSettingsResult<void> PrepareSettingsWrite(const TSettingsLocation& location) {
+  const auto failed = [&] { return SettingsError(TSettingsErrorKind::CannotWrite, location.Path); };
+  if (!ini_path::MakeFolders(FolderPathOf(location.Path))) return failed();
+  if (location.SharedDefault.empty() || EntryAt(location.Path) != TEntry::None) return {};
+  const TSettingsResult<std::optional<std::string>> shared = ReadFileBytes(location.SharedDefault);
+  if (!shared) return failed();
+  if (!shared.Value()) return {};
   const std::optional<std::string> target = FollowLinks(location.Path);
-  return target && ReplaceFileAtomically(*target, shared.Bytes, std::nullopt);
+  if (target && ReplaceFileAtomically(*target, *shared.Value(), std::nullopt)) return {};
+  return failed();
 }
 
 }  // namespace quorv

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_result.h"
+
 namespace quorv {
 
 // The settings file's name.
@@ -62,8 +64,9 @@ TSettingsLocation LocateSettings(std::string_view executablePath, const std::str
 
 // Makes `location.Path` ready for a write: its missing folders are created with mode 0700,
 // and when nothing exists at Path but SharedDefault is a file, Path becomes an atomic copy of
-// its bytes, so that the write keeps its phrases and comments. False when a folder cannot be
-// made, or the default exists but cannot be read or copied; Path is then left absent.
-bool PrepareSettingsWrite(const TSettingsLocation& location);
+// its bytes, so that the write keeps its phrases and comments. The error CannotWrite naming
+// Path when a folder cannot be made, or the default exists but cannot be read or copied; Path
+// is then left absent.
+[[nodiscard]] TSettingsResult<void> PrepareSettingsWrite(const TSettingsLocation& location);
 
 }  // namespace quorv

@@ -1,8 +1,7 @@
 #include "settings/int_conversion.h"
 
 #include <limits>
-
-#include "settings/settings_messages.h"
+#include <optional>
 
 namespace quorv {
 namespace {
@@ -59,10 +58,10 @@ std::optional<std::int32_t> Parse(std::string_view text) {
 
 }  // namespace
 
-TIntConversion ConvertToInt(std::string_view text) {
-  TIntConversion result{Parse(text), {}};
-  if (!result.Value) result.Error = MessageWith(KNotAnIntegerMessage, text);
-  return result;
+TSettingsResult<std::int32_t> ConvertToInt(std::string_view text) {
+  const std::optional<std::int32_t> value = Parse(text);
+  if (!value) return SettingsError(TSettingsErrorKind::NotAnInteger, text);
+  return *value;
 }
 
 }  // namespace quorv

@@ -5,7 +5,10 @@
 
 namespace quorv {
 
-std::string ReadProfileText(const std::string& iniPath) { return ReadFileBytes(iniPath).Bytes; }
+std::string ReadProfileText(const std::string& iniPath) {
+  TSettingsResult<std::optional<std::string>> read = ReadFileBytes(iniPath);
+  return read ? std::move(read).Value().value_or(std::string()) : std::string();
+}
 
 std::string ProfileString(std::string_view text, std::string_view section, std::string_view key,
                           std::string_view defaultValue) {

@@ -61,12 +61,14 @@ bool WriteProfileValues(const std::string& iniPath, std::string_view section,
   if (iniPath.empty()) return false;
   const std::optional<std::string> target = FollowLinks(iniPath);
   if (!target) return false;
-  const TFileBytes old = ReadFileBytes(*target);
-  if (old.State == TFileRead::Unreadable || StartsWithUtf16Bom(old.Bytes)) return false;
-  const std::string text = SetProfileValues(old.Bytes, section, values);
+  const TSettingsResult<std::optional<std::string>> old = ReadFileBytes(*target);
+  if (!old) return false;
+  const std::string_view oldBytes = old.Value() ? std::string_view(*old.Value()) : "";
+  if (StartsWithUtf16Bom(oldBytes)) return false;
+  const std::string text = SetProfileValues(oldBytes, section, values);
   std::optional<unsigned> keepMode;
-  if (old.State == TFileRead::Read) {
-    if (text == old.Bytes) return true;
+  if (old.Value()) {
+    if (text == oldBytes) return true;
     keepMode = PermissionBits(*target);
     if (!keepMode) return false;
   }

@@ -26,29 +26,27 @@ private:
 
 }  // namespace
 
-TFileRead ReadWholeFile(const std::string& path, TByteSink& sink) {
+TSettingsResult<TFileRead> ReadWholeFile(const std::string& path, TByteSink& sink) {
   const TLocalFileSystem files;
   if (!files.Exists(path)) return TFileRead::Missing;
   const std::unique_ptr<TOpenFile> file = files.Open(path);
-  if (!file) return TFileRead::Unreadable;
-  const std::optional<TFileProbe> probe = file->Probe();
-  if (!probe) return TFileRead::Unreadable;
+  const std::optional<TFileProbe> probe = file ? file->Probe() : std::nullopt;
   // One piece of the whole size, so that the sink sizes its storage once.
-  const auto piece = static_cast<std::size_t>(std::max<std::uint64_t>(probe->Size, 1));
-  if (!ReadRange(*file, 0, probe->Size, sink, piece)) return TFileRead::Unreadable;
+  if (!probe || !ReadRange(*file, 0, probe->Size, sink,
+                           static_cast<std::size_t>(std::max<std::uint64_t>(probe->Size, 1)))) {
+    return SettingsError(TSettingsErrorKind::CannotOpen, path);
+  }
   return TFileRead::Read;
 }
 
-TFileBytes ReadFileBytes(const std::string& path) {
-  TFileBytes result;
-  TStringSink sink(result.Bytes);
-  result.State = ReadWholeFile(path, sink);
-  if (result.State == TFileRead::Read) {
-    result.Bytes.resize(sink.Used());
-  } else {
-    result.Bytes.clear();
-  }
-  return result;
+TSettingsResult<std::optional<std::string>> ReadFileBytes(const std::string& path) {
+  std::string bytes;
+  TStringSink sink(bytes);
+  const TSettingsResult<TFileRead> read = ReadWholeFile(path, sink);
+  if (!read) return read.Error();
+  if (read.Value() == TFileRead::Missing) return std::optional<std::string>();
+  bytes.resize(sink.Used());
+  return std::optional<std::string>(std::move(bytes));
 }
 
 }  // namespace quorv

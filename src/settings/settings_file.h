@@ -1,26 +1,24 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/file_access.h"
+#include "settings/settings_result.h"
 
 namespace quorv {
 
 enum class TFileRead {
-  Read,        // every byte up to the size found at opening was handed on (or the sink stopped)
-  Missing,     // empty path, no entry at the path, or a directory
-  Unreadable,  // an entry that is no regular file (FIFO, socket, device), or open or read failed
+  Read,     // every byte up to the size found at opening was handed on (or the sink stopped)
+  Missing,  // empty path, no entry at the path, or a directory
 };
 
-// Reads the whole file at `path` into `sink`. Never blocks on a FIFO or device: those are
-// Unreadable. Bytes appended while reading are not read.
-[[nodiscard]] TFileRead ReadWholeFile(const std::string& path, TByteSink& sink);
+// Reads the whole file at `path` into `sink`. Never blocks on a FIFO or device. An entry that
+// is no regular file (FIFO, socket, device), or a failed open or read, gives the error
+// CannotOpen naming `path`. Bytes appended while reading are not read.
+[[nodiscard]] TSettingsResult<TFileRead> ReadWholeFile(const std::string& path, TByteSink& sink);
 
-struct TFileBytes {
-  TFileRead State = TFileRead::Missing;
-  std::string Bytes;  // the file's bytes when State is Read, else empty
-};
-
-[[nodiscard]] TFileBytes ReadFileBytes(const std::string& path);
+// The bytes of the file at `path`, nullopt when it is Missing; errors as ReadWholeFile.
+[[nodiscard]] TSettingsResult<std::optional<std::string>> ReadFileBytes(const std::string& path);
 
 }  // namespace quorv

@@ -5,7 +5,6 @@
 #include "settings/profile_parser.h"
 #include "settings/profile_reader.h"
 #include "settings/profile_writer.h"
-#include "settings/settings_messages.h"
 
 namespace quorv {
 
@@ -16,10 +15,10 @@ std::optional<std::string> ReadEncodingName(const std::string& iniPath) {
   return std::string(place.Value);
 }
 
-std::optional<std::string> WriteEncodingName(const std::string& iniPath, std::string_view name) {
+TSettingsResult<void> WriteEncodingName(const std::string& iniPath, std::string_view name) {
   const std::array<TProfileValue, 1> values{{{KEncodingKey, std::string(name)}}};
-  if (WriteProfileValues(iniPath, KViewSection, values)) return std::nullopt;
-  return MessageWith(KCannotWriteMessage, iniPath);
+  if (WriteProfileValues(iniPath, KViewSection, values)) return {};
+  return SettingsError(TSettingsErrorKind::CannotWrite, iniPath);
 }
 
 }  // namespace quorv

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_result.h"
+
 namespace quorv {
 
 // The view's settings live in their own section of the settings file, apart from the
@@ -16,9 +18,9 @@ inline constexpr std::string_view KEncodingKey = "Encoding";
 [[nodiscard]] std::optional<std::string> ReadEncodingName(const std::string& iniPath);
 
 // Stores `name` as the encoding in section "view" of the settings file at `iniPath`, changing
-// nothing else (see WriteProfileValues). On failure the message KCannotWriteMessage naming
-// `iniPath`, with the old file unchanged.
-[[nodiscard]] std::optional<std::string> WriteEncodingName(const std::string& iniPath,
-                                                           std::string_view name);
+// nothing else (see WriteProfileValues). On failure the error CannotWrite naming `iniPath`,
+// with the old file unchanged.
+[[nodiscard]] TSettingsResult<void> WriteEncodingName(const std::string& iniPath,
+                                                      std::string_view name);
 
 }  // namespace quorv

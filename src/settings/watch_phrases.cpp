@@ -4,7 +4,6 @@
 
 #include "settings/ascii_text.h"
 #include "settings/settings_file.h"
-#include "settings/settings_messages.h"
 
 namespace quorv {
 namespace {
@@ -28,16 +27,13 @@ bool IsHeader(std::string_view line) {
 
 }  // namespace
 
-TWatchPhrases ReadWatchPhrases(const std::string& path) {
-  TWatchPhrases result;
+TSettingsResult<TLineBuffer> ReadWatchPhrases(const std::string& path) {
   TLineBuffer lines;
   TLineSink sink(lines);
-  const TFileRead read = ReadWholeFile(path, sink);
-  if (read == TFileRead::Unreadable) {
-    result.Error = MessageWith(KCannotOpenMessage, path);
-    return result;
-  }
-  if (read == TFileRead::Missing) return result;
+  const TSettingsResult<TFileRead> read = ReadWholeFile(path, sink);
+  if (!read) return read.Error();
+  TLineBuffer phrases;
+  if (read.Value() == TFileRead::Missing) return phrases;
   bool inSection = false;
   for (std::size_t i = 0; i < lines.Count(); ++i) {
     const std::string_view line = i == 0 ? WithoutUtf8Bom(lines.Line(i)) : lines.Line(i);
@@ -47,9 +43,9 @@ TWatchPhrases ReadWatchPhrases(const std::string& path) {
       inSection = EqualIgnoringAsciiCase(line.substr(1, line.size() - 2), KPhraseSection);
       continue;
     }
-    if (inSection) result.Phrases.Add(line);
+    if (inSection) phrases.Add(line);
   }
-  return result;
+  return phrases;
 }
 
 }  // namespace quorv

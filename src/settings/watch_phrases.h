@@ -1,16 +1,11 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
+#include "settings/settings_result.h"
 #include "text/line_buffer.h"
 
 namespace quorv {
-
-struct TWatchPhrases {
-  TLineBuffer Phrases;
-  std::optional<std::string> Error;  // the message to show; Phrases is then empty
-};
 
 // The lines of the first section "watching words" (name compared without regard to ASCII
 // letter case, blanks counting) of the settings file at `path`, each line whole and raw, in
@@ -20,7 +15,7 @@ struct TWatchPhrases {
 // starts a section named by the bytes between, untrimmed; every other line, with '=' or not,
 // belongs to the current section. An empty path, a missing file or a directory gives no
 // phrases and no error; a file that cannot be read (a FIFO, socket or device among them,
-// never waited on) gives the message KCannotOpenMessage naming `path`.
-[[nodiscard]] TWatchPhrases ReadWatchPhrases(const std::string& path);
+// never waited on) gives the error CannotOpen naming `path`.
+[[nodiscard]] TSettingsResult<TLineBuffer> ReadWatchPhrases(const std::string& path);
 
 }  // namespace quorv

@@ -5,6 +5,7 @@
 
 #include "windows/codecs.h"
 #include "windows/display_text.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {
@@ -52,11 +53,11 @@ TNotice AlertNotice(std::string_view phrase, std::string_view filePath, const QS
                     std::size_t alerts) {
   TNotice notice;
   notice.Summary =
-      QStringLiteral("\"%1\" in %2")
+      QString::fromUtf8(KAlertSummaryMessage)
           .arg(DecodeForDisplay(phrase), QFileInfo(DecodeForDisplay(filePath)).fileName());
   notice.Body = lineText;
   if (alerts > 1) {
-    notice.Body += QStringLiteral("\n(%1 matches in all)")
+    notice.Body += QString::fromUtf8(KAlertCountMessage)
                        .arg(QLocale().toString(static_cast<qulonglong>(alerts)));
   }
   return notice;

@@ -11,12 +11,6 @@ class QLineEdit;
 
 namespace quorv {
 
-inline constexpr char KNotFoundMessage[] = "not found";
-inline constexpr char KWrappedToTopMessage[] = "continued from the top";
-inline constexpr char KWrappedToBottomMessage[] = "continued from the bottom";
-inline constexpr char KSearchingMessage[] = "searching…";
-inline constexpr char KNoMarkedLineMessage[] = "no marked line";
-
 // The find bar under the log view: the text to find, whether its case must match, next and
 // previous, and a line that says how the last search went. Enter asks for the next place,
 // Shift+Enter for the previous one, Esc closes the bar. It only asks; the window searches.

@@ -8,6 +8,7 @@
 #include "windows/find_needles.h"
 #include "windows/log_view.h"
 #include "windows/status_line.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {

@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "quorv/version.h"
 #include "settings/geometry.h"
 #include "settings/ini_path.h"
 #include "ui_form_follow.h"
@@ -31,8 +32,6 @@ namespace quorv {
 namespace {
 
 constexpr int KPollInterval = 1000;  // ms
-// The caption before the followed file's path; the version is the project's.
-constexpr char KCaptionPrefix[] = "Quorvwatch Ver." QUORV_VERSION " - ";
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
 
@@ -131,7 +130,7 @@ void TFormFollow::ApplyStoredGeometry() {
   const TGeometryRead read = ReadGeometry(FSettings.ReadPath(), KFormFollowDesign,
                                           TScreenSize{primary.width(), primary.height()});
   PlaceOuter(read.Geometry);
-  if (read.Error) FBoxes.ShowError(this, Decoded(*read.Error));
+  if (read.Error) FBoxes.ShowError(this, Decoded(read.Error->Text));
 }
 
 void TFormFollow::MenuEncodingClick(TEncodingChoice choice) { FEncodingMenu->Choose(choice); }
@@ -191,7 +190,8 @@ void TFormFollow::SetTimerEnabled(bool enabled) {
 }
 
 void TFormFollow::UpdateCaption() {
-  setWindowTitle(QString::fromLatin1(KCaptionPrefix) + Decoded(FFollower.FilePath()));
+  setWindowTitle(QString::fromUtf8(KCaptionMessage).arg(QLatin1String(KVersion)) +
+                 Decoded(FFollower.FilePath()));
 }
 
 void TFormFollow::ShowMessage(std::string_view text) { FBoxes.ShowMessage(this, Decoded(text)); }

@@ -1,18 +1,15 @@
 #include "windows/settings_write.h"
 
-#include "settings/settings_messages.h"
 #include "windows/display_text.h"
 
 namespace quorv {
 
-bool WriteSettings(
-    const TSettingsLocation& settings, TMessageBoxes& boxes, QWidget* parent,
-    const std::function<std::optional<std::string>(const std::string& path)>& write) {
-  const std::optional<std::string> error = PrepareSettingsWrite(settings)
-                                               ? write(settings.Path)
-                                               : MessageWith(KCannotWriteMessage, settings.Path);
-  if (error) boxes.ShowError(parent, DecodeForDisplay(*error));
-  return !error;
+bool WriteSettings(const TSettingsLocation& settings, TMessageBoxes& boxes, QWidget* parent,
+                   const std::function<TSettingsResult<void>(const std::string& path)>& write) {
+  TSettingsResult<void> written = PrepareSettingsWrite(settings);
+  if (written) written = write(settings.Path);
+  if (!written) boxes.ShowError(parent, DecodeForDisplay(written.Error().Text));
+  return written.HasValue();
 }
 
 }  // namespace quorv

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include "settings/ini_path.h"
+#include "settings/settings_result.h"
 #include "windows/message_boxes.h"
 
 class QWidget;
@@ -12,9 +12,9 @@ class QWidget;
 namespace quorv {
 
 // Writes into the settings file of `settings`: readies its path (PrepareSettingsWrite), then
-// calls `write` with it, which returns the message of its failure or nullopt. A failure of
-// either is shown in one error box over `parent`, and false is returned.
+// calls `write` with it. A failure of either is shown in one error box over `parent`, and false
+// is returned.
 bool WriteSettings(const TSettingsLocation& settings, TMessageBoxes& boxes, QWidget* parent,
-                   const std::function<std::optional<std::string>(const std::string& path)>& write);
+                   const std::function<TSettingsResult<void>(const std::string& path)>& write);
 
 }  // namespace quorv

@@ -4,31 +4,32 @@
 
 #include "windows/display_text.h"
 #include "windows/load_progress.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {
 
 // "1 line", "12,345 lines": the count in the locale's digits with the noun it needs.
-QString Counted(std::uint64_t count, const char* one, const char* many, const QLocale& locale) {
+QString Counted(std::uint64_t count, const TCountNoun& noun, const QLocale& locale) {
   return locale.toString(static_cast<qulonglong>(count)) + QLatin1Char(' ') +
-         QLatin1String(count == 1 ? one : many);
+         QString::fromUtf8(count == 1 ? noun.One : noun.Many);
 }
 
 QString StateText(const TStatusFacts& facts) {
   switch (facts.State) {
     case TFollowState::Idle:
-      return QStringLiteral("no file");
+      return QString::fromUtf8(KNoFileMessage);
     case TFollowState::Pending:
-      return QStringLiteral("waiting for the file to exist");
+      return QString::fromUtf8(KWaitingMessage);
     case TFollowState::Loading:
       return LoadProgressText(facts.Progress);
     case TFollowState::Following:
-      if (!facts.Failing) return QStringLiteral("following");
+      if (!facts.Failing) return QString::fromUtf8(KFollowingMessage);
       break;
     case TFollowState::Failed:
       break;
     case TFollowState::Stopped:
-      return QStringLiteral("stopped");
+      return QString::fromUtf8(KStoppedMessage);
   }
   return DecodeForDisplay(KUnknownFileMessage);
 }
@@ -40,20 +41,21 @@ TStatusTexts StatusTexts(const TStatusFacts& facts, const QLocale& locale) {
   texts.State = StateText(facts);
   if (!facts.Following) {
     texts.Paused = facts.NewLinesBelow == 0
-                       ? QStringLiteral("paused")
-                       : QStringLiteral("paused: ") + Counted(facts.NewLinesBelow, "new line below",
-                                                              "new lines below", locale);
+                       ? QString::fromUtf8(KPausedMessage)
+                       : QString::fromUtf8(KPausedBelowMessage)
+                             .arg(Counted(facts.NewLinesBelow, KNewLinesBelowNoun, locale));
   }
   if (facts.State == TFollowState::Following || facts.State == TFollowState::Loading) {
-    texts.Counts = Counted(facts.Lines, "line", "lines", locale);
+    texts.Counts = Counted(facts.Lines, KLinesNoun, locale);
     if (facts.State == TFollowState::Following) {
       texts.Counts +=
           QStringLiteral(", ") + locale.formattedDataSize(static_cast<qint64>(facts.Size));
     }
   }
-  texts.Watching = facts.Phrases == 0 ? QStringLiteral("watching off")
-                                      : QStringLiteral("watching ") +
-                                            Counted(facts.Phrases, "phrase", "phrases", locale);
+  texts.Watching =
+      facts.Phrases == 0
+          ? QString::fromUtf8(KWatchingOffMessage)
+          : QString::fromUtf8(KWatchingMessage).arg(Counted(facts.Phrases, KPhrasesNoun, locale));
   return texts;
 }
 

@@ -95,12 +95,12 @@ void TWatchWordsForm::ShowInFront() {
 
 void TWatchWordsForm::MenuLoadIniClick() {
   FItems.SetLines(TLineBuffer{});
-  TWatchPhrases read = ReadWatchPhrases(FSettings.ReadPath());
-  if (read.Error) {
-    FBoxes.ShowError(this, DecodeForDisplay(*read.Error));
+  TSettingsResult<TLineBuffer> read = ReadWatchPhrases(FSettings.ReadPath());
+  if (!read) {
+    FBoxes.ShowError(this, DecodeForDisplay(read.Error().Text));
     return;
   }
-  FItems.SetLines(std::move(read.Phrases));
+  FItems.SetLines(std::move(read).Value());
 }
 
 void TWatchWordsForm::ButtonSetClick() {

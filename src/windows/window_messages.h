@@ -2,13 +2,53 @@
 
 namespace quorv {
 
-// The messages of the windows, as the user reads them.
+// The messages of the windows, as the user reads them, in UTF-8; "%1", "%2" and "%3" stand for
+// what each names.
+
+// The main window's caption before the followed file's path: %1 is the project's version.
+inline constexpr char KCaptionMessage[] = "Quorvwatch Ver.%1 - ";
 
 // More than one file was dropped on the main window at once.
 inline constexpr char KOnlyOneFileMessage[] = "I permit only one file dropped.";
 
-// The status bar while a file loads, in UTF-8: %1 is the per cent done, %2 the bytes read and
-// %3 the file's size, as the locale writes data sizes.
+// The status bar while a file loads: %1 is the per cent done, %2 the bytes read and %3 the
+// file's size, as the locale writes data sizes.
 inline constexpr char KLoadProgressMessage[] = "Loading… %1% (%2 of %3)";
+
+// How a search went: in the find bar for a text, in the status line for a marked line.
+inline constexpr char KSearchingMessage[] = "searching…";
+inline constexpr char KNotFoundMessage[] = "not found";
+inline constexpr char KNoMarkedLineMessage[] = "no marked line";
+inline constexpr char KWrappedToTopMessage[] = "continued from the top";
+inline constexpr char KWrappedToBottomMessage[] = "continued from the bottom";
+
+// The status line's state of the follower (a failure shows the follower's own message).
+inline constexpr char KNoFileMessage[] = "no file";
+inline constexpr char KWaitingMessage[] = "waiting for the file to exist";
+inline constexpr char KFollowingMessage[] = "following";
+inline constexpr char KStoppedMessage[] = "stopped";
+
+// A noun after a count in the status line, as the count needs it.
+struct TCountNoun {
+  const char* One;
+  const char* Many;
+};
+inline constexpr TCountNoun KNewLinesBelowNoun{"new line below", "new lines below"};
+inline constexpr TCountNoun KLinesNoun{"line", "lines"};
+inline constexpr TCountNoun KPhrasesNoun{"phrase", "phrases"};
+
+// The status line while the view does not follow the end: with nothing new below it, and
+// with %1 the new lines counted below it.
+inline constexpr char KPausedMessage[] = "paused";
+inline constexpr char KPausedBelowMessage[] = "paused: %1";
+
+// The status line's watch list: empty, and with %1 its phrases counted.
+inline constexpr char KWatchingOffMessage[] = "watching off";
+inline constexpr char KWatchingMessage[] = "watching %1";
+
+// The desktop notice of an alert: its summary, %1 the phrase and %2 the file's name; and the
+// line added to its body when %1 lines matched since the last alert was seen.
+inline constexpr char KAlertSummaryMessage[] = "\"%1\" in %2";
+inline constexpr char KAlertCountMessage[] = "\n(%1 matches in all)";
 
 }  // namespace quorv

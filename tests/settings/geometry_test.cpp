@@ -15,6 +15,7 @@
 #include <set>
 #include <string>
 
+#include "settings_result_of.h"
 #include "temp_dir.h"
 
 namespace quorv {
@@ -48,7 +49,7 @@ TEST_P(ReadGeometryTest, AppliesStoredValuesDefaultsAndScreenChecks) {
   TTempDir dir;
   const TGeometryRead read = ReadGeometry(dir.Write("quorv.ini", c.Ini), KDesign, c.Screen);
   EXPECT_EQ(read.Geometry, c.Expected);
-  EXPECT_EQ(read.Error, c.Error);
+  EXPECT_EQ(read.Error ? std::optional(read.Error->Text) : std::nullopt, c.Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,7 +114,7 @@ TEST(GeometryTest, WrittenGeometryReadsBack) {
   TTempDir dir;
   const std::string path = dir.Write("quorv.ini", "[watching words]\nERROR\n");
   const TGeometry stored{-8, -1200, 1040, 1936};
-  ASSERT_EQ(WriteGeometry(path, stored), std::nullopt);
+  ASSERT_EQ(ErrorText(WriteGeometry(path, stored)), std::nullopt);
   EXPECT_EQ(dir.Read("quorv.ini"),
             "[watching words]\nERROR\n[env]\nTop=-8\nLeft=-1200\nHeight=1040\nWidth=1936\n");
   const TGeometryRead read = ReadGeometry(path, KDesign, KScreen);
@@ -127,7 +128,7 @@ TEST(GeometryTest, AUtf8ByteOrderMarkIsSkippedAndKept) {
   TTempDir dir;
   const std::string path = dir.Write(
       "quorv.ini", "\xef\xbb\xbf[env]\r\nTop=1\r\nLeft=2\r\n[watching words]\r\nERROR\r\n");
-  ASSERT_EQ(WriteGeometry(path, TGeometry{10, 20, 300, 400}), std::nullopt);
+  ASSERT_EQ(ErrorText(WriteGeometry(path, TGeometry{10, 20, 300, 400})), std::nullopt);
   EXPECT_EQ(dir.Read("quorv.ini"),
             "\xef\xbb\xbf[env]\r\nTop=10\r\nLeft=20\r\nHeight=300\r\nWidth=400\r\n"
             "[watching words]\r\nERROR\r\n");
@@ -211,7 +212,7 @@ TEST_P(UnwritableIniTest, GetsTheMessageAndStaysAsItWas) {
   TTempDir dir;
   dir.Write("file", c.Bytes);
   const std::string path = dir.File(c.Ini);
-  EXPECT_EQ(WriteGeometry(path, KDesign), path + " に書き込めません");
+  EXPECT_EQ(ErrorText(WriteGeometry(path, KDesign)), path + " に書き込めません");
   EXPECT_EQ(dir.Read("file"), c.Bytes);
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"file"}));
 }

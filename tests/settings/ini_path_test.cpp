@@ -9,6 +9,7 @@
 #include <string>
 
 #include "settings/geometry.h"
+#include "settings_result_of.h"
 #include "temp_dir.h"
 
 namespace quorv {
@@ -171,7 +172,7 @@ TEST(IniPathTest, FirstWriteCopiesTheSharedDefaultIntoPrivateFolders) {
   EXPECT_EQ(dir.Read("home/.config/quorv/quorv.ini"), shared);
   EXPECT_EQ(location.ReadPath(), location.Path);
 
-  ASSERT_EQ(WriteGeometry(location.Path, {1, 2, 3, 4}), std::nullopt);
+  ASSERT_EQ(ErrorText(WriteGeometry(location.Path, {1, 2, 3, 4})), std::nullopt);
   EXPECT_EQ(dir.Read("home/.config/quorv/quorv.ini"),
             "\xEF\xBB\xBF; shipped by the package\r\n[env]\r\nTop=1\r\nLeft=2\r\nHeight=3\r\n"
             "Width=4\r\n[watching words]\r\nERROR\r\n; keep me\r\nFATAL\r\n");
@@ -204,7 +205,7 @@ TEST(IniPathTest, PreparingFailsWithoutMakingAFileWhenFolderOrDefaultFails) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    EXPECT_EQ(PrepareSettingsWrite(c.Location), c.Prepared);
+    EXPECT_EQ(PrepareSettingsWrite(c.Location).HasValue(), c.Prepared);
     EXPECT_FALSE(std::filesystem::exists(c.Location.Path));
   }
 }

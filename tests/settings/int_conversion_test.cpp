@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "settings_result_of.h"
+
 namespace quorv {
 namespace {
 
@@ -35,9 +37,9 @@ TEST(IntConversionTest, AcceptedForms) {
       {"0x00000000FFFFFFFE", -2},
   };
   for (const TCase& c : cases) {
-    const TIntConversion result = ConvertToInt(c.Text);
-    EXPECT_EQ(result.Value, c.Value) << c.Text;
-    EXPECT_EQ(result.Error, "") << c.Text;
+    const TSettingsResult<std::int32_t> result = ConvertToInt(c.Text);
+    EXPECT_EQ(ValueOf(result), c.Value) << c.Text;
+    EXPECT_EQ(ErrorText(result), std::nullopt) << c.Text;
   }
 }
 
@@ -74,9 +76,9 @@ TEST(IntConversionTest, RejectedFormsNameTheUntrimmedValue) {
       {"\xef\xbc\x91", "'\xef\xbc\x91' は整数ではありません"},  // a full-width digit
   };
   for (const TCase& c : cases) {
-    const TIntConversion result = ConvertToInt(c.Text);
-    EXPECT_EQ(result.Value, std::nullopt) << '[' << c.Text << ']';
-    EXPECT_EQ(result.Error, c.Message);
+    const TSettingsResult<std::int32_t> result = ConvertToInt(c.Text);
+    EXPECT_EQ(ValueOf(result), std::nullopt) << '[' << c.Text << ']';
+    EXPECT_EQ(ErrorText(result), c.Message);
   }
 }
 

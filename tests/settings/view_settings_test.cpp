@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "settings_result_of.h"
 #include "temp_dir.h"
 
 namespace quorv {
@@ -48,14 +49,14 @@ TEST(WriteEncodingTest, KeepsTheRestOfTheFile) {
   const std::string ini = dir.File("quorv.ini");
   const std::string mine = "; mine\r\n[env]\r\nTop=40\r\n\r\n[watching words]\r\nERROR";
   dir.Write("quorv.ini", mine);
-  EXPECT_EQ(WriteEncodingName(ini, "windows-1252"), std::nullopt);
+  EXPECT_EQ(ErrorText(WriteEncodingName(ini, "windows-1252")), std::nullopt);
   EXPECT_EQ(dir.Read("quorv.ini"), mine + "\r\n[view]\r\nEncoding=windows-1252\r\n");
-  EXPECT_EQ(WriteEncodingName(ini, "Automatic"), std::nullopt);
+  EXPECT_EQ(ErrorText(WriteEncodingName(ini, "Automatic")), std::nullopt);
   EXPECT_EQ(dir.Read("quorv.ini"), mine + "\r\n[view]\r\nEncoding=Automatic\r\n");
 
   const std::string folder = dir.File("folder");
   std::filesystem::create_directory(folder);
-  EXPECT_EQ(WriteEncodingName(folder, "UTF-8"), folder + " に書き込めません");
+  EXPECT_EQ(ErrorText(WriteEncodingName(folder, "UTF-8")), folder + " に書き込めません");
 }
 
 }  // namespace

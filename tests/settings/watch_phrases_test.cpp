@@ -8,6 +8,7 @@
 
 #include "hand_edited_ini.h"
 #include "lines_of.h"
+#include "settings_result_of.h"
 #include "temp_dir.h"
 
 namespace quorv {
@@ -28,9 +29,9 @@ class WatchPhrasesTest : public ::testing::TestWithParam<TPhraseCase> {};
 TEST_P(WatchPhrasesTest, ReadsTheSectionRaw) {
   const TPhraseCase& c = GetParam();
   TTempDir dir;
-  const TWatchPhrases read = ReadWatchPhrases(dir.Write("quorv.ini", c.File));
-  EXPECT_EQ(LinesOf(read.Phrases), c.Phrases);
-  EXPECT_EQ(read.Error, std::nullopt);
+  const TSettingsResult<TLineBuffer> read = ReadWatchPhrases(dir.Write("quorv.ini", c.File));
+  ASSERT_EQ(ErrorText(read), std::nullopt);
+  EXPECT_EQ(LinesOf(read.Value()), c.Phrases);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,9 +79,9 @@ TEST(WatchPhrasesFileTest, NothingThereIsNoError) {
   dir.Write("file", "");
   for (const std::string& path :
        {std::string(), dir.File("missing.ini"), dir.File("folder.ini"), dir.File("file/sub.ini")}) {
-    const TWatchPhrases read = ReadWatchPhrases(path);
-    EXPECT_TRUE(read.Phrases.Empty()) << path;
-    EXPECT_EQ(read.Error, std::nullopt) << path;
+    const TSettingsResult<TLineBuffer> read = ReadWatchPhrases(path);
+    ASSERT_EQ(ErrorText(read), std::nullopt) << path;
+    EXPECT_TRUE(read.Value().Empty()) << path;
   }
 }
 
@@ -89,22 +90,22 @@ TEST(WatchPhrasesFileTest, AFileThatCannotBeReadIsNamed) {
   TTempDir dir;
   const std::string fifo = dir.File("fifo.ini");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  const TWatchPhrases read = ReadWatchPhrases(fifo);
-  EXPECT_TRUE(read.Phrases.Empty());
-  EXPECT_EQ(read.Error, "ファイル " + fifo + " は開けません");
+  const TSettingsResult<TLineBuffer> read = ReadWatchPhrases(fifo);
+  EXPECT_EQ(ErrorText(read), "ファイル " + fifo + " は開けません");
 }
 #endif
 
 TEST(WatchPhrasesFileTest, HostileFilesEndQuickly) {
   TTempDir dir;
   const std::string longPhrase(std::size_t{1} << 20, 'p');
-  const TWatchPhrases longRead =
+  const TSettingsResult<TLineBuffer> longRead =
       ReadWatchPhrases(dir.Write("long.ini", "[watching words]\n" + longPhrase + "\nx\n"));
-  EXPECT_EQ(LinesOf(longRead.Phrases), (TLines{longPhrase, "x"}));
-  const TWatchPhrases nulRead =
+  ASSERT_EQ(ErrorText(longRead), std::nullopt);
+  EXPECT_EQ(LinesOf(longRead.Value()), (TLines{longPhrase, "x"}));
+  const TSettingsResult<TLineBuffer> nulRead =
       ReadWatchPhrases(dir.Write("nuls.ini", std::string(std::size_t{4} << 20, '\0')));
-  EXPECT_TRUE(nulRead.Phrases.Empty());
-  EXPECT_EQ(nulRead.Error, std::nullopt);
+  ASSERT_EQ(ErrorText(nulRead), std::nullopt);
+  EXPECT_TRUE(nulRead.Value().Empty());
 }
 
 }  // namespace

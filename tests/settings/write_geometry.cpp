@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
     std::cerr << "usage: write_geometry INI\n";
     return 2;
   }
-  const std::optional<std::string> error = quorv::WriteGeometry(argv[1], {1, 2, 3, 4});
-  if (!error) return 0;
-  std::cout << *error;
+  const quorv::TSettingsResult<void> written = quorv::WriteGeometry(argv[1], {1, 2, 3, 4});
+  if (written) return 0;
+  std::cout << written.Error().Text;
   return 1;
 }

@@ -28,6 +28,7 @@
 #include "lines_of.h"
 #include "settings/geometry.h"
 #include "settings/watch_phrases.h"
+#include "settings_result_of.h"
 #include "temp_dir.h"
 
 namespace quorv {
@@ -47,9 +48,9 @@ std::string HandEditedFile() {
 }
 
 TLines PhrasesAt(const std::string& path) {
-  const TWatchPhrases read = ReadWatchPhrases(path);
-  EXPECT_EQ(read.Error, std::nullopt);
-  return LinesOf(read.Phrases);
+  const TSettingsResult<TLineBuffer> read = ReadWatchPhrases(path);
+  EXPECT_EQ(ErrorText(read), std::nullopt);
+  return read ? LinesOf(read.Value()) : TLines();
 }
 
 bool ReadAll(int fd, void* data, std::size_t size) {
@@ -122,7 +123,7 @@ private:
     char command = 0;
     while (ReadAll(commands, &command, 1)) {
       const pid_t writer = ::fork();
-      if (writer == 0) ::_exit(WriteGeometry(path, KNewGeometry) ? 1 : 0);
+      if (writer == 0) ::_exit(WriteGeometry(path, KNewGeometry) ? 0 : 1);
       int status = -1;
       if (!WriteAll(answers, &writer, sizeof writer) || !ReadAll(commands, &command, 1)) break;
       while (writer > 0 && ::waitpid(writer, &status, 0) < 0 && errno == EINTR) {
@@ -218,7 +219,7 @@ TEST(WriteKillStress, FileIsAlwaysTheOldOrTheNewOne) {
     }
   }
   dir.Write("quorv.ini", oldBytes);
-  EXPECT_EQ(WriteGeometry(path, KNewGeometry), std::nullopt);
+  EXPECT_EQ(ErrorText(WriteGeometry(path, KNewGeometry)), std::nullopt);
   EXPECT_EQ(dir.Read("quorv.ini"), newBytes);
   EXPECT_EQ(dir.Entries(), (std::set<std::string>{"quorv.ini"}));
 }

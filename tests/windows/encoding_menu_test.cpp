@@ -9,6 +9,7 @@
 #include "form_fixture.h"
 #include "windows/find_bar.h"
 #include "windows/log_view.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {
@@ -143,13 +144,13 @@ private slots:
     QCOMPARE(find(QStringLiteral("本")), std::size_t{1});
     QCOMPARE(form.MemoContents().SelectedText(), QStringLiteral("本"));
     QCOMPARE(find(QStringLiteral("本")), std::size_t{1});
-    QCOMPARE(form.FindBar().Message(), QStringLiteral("continued from the top"));
+    QCOMPARE(form.FindBar().Message(), QString::fromUtf8(KWrappedToTopMessage));
 
     form.MenuEncodingClick(TEncoding::Windows1252);
     QCOMPARE(find(QStringLiteral("café")), std::size_t{2});
     QCOMPARE(form.MemoContents().SelectedText(), QStringLiteral("café"));
     find(QStringLiteral("本"));
-    QCOMPARE(form.FindBar().Message(), QStringLiteral("not found"));
+    QCOMPARE(form.FindBar().Message(), QString::fromUtf8(KNotFoundMessage));
   }
 };
 

@@ -9,6 +9,7 @@
 #include "windows/log_view.h"
 #include "windows/status_line.h"
 #include "windows/watch_words_form.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {
@@ -54,7 +55,7 @@ private slots:
   void NextAndPreviousAcrossEncodings() {
     TFindWindow window;
     QCOMPARE(window.Find(KErrorKatakana), std::size_t{1});  // from the end: wraps to the top
-    QCOMPARE(window.Message(), QStringLiteral("continued from the top"));
+    QCOMPARE(window.Message(), QString::fromUtf8(KWrappedToTopMessage));
     QCOMPARE(window.View().SelectedText(), KErrorKatakana);
     window.Form.Find(TFindDirection::Forward);
     QCOMPARE(window.View().CaretPosition().Line, std::size_t{2});
@@ -64,7 +65,7 @@ private slots:
     QCOMPARE(window.View().CaretPosition().Line, std::size_t{1});
     window.Form.Find(TFindDirection::Backward);
     QCOMPARE(window.View().CaretPosition().Line, std::size_t{2});
-    QCOMPARE(window.Message(), QStringLiteral("continued from the bottom"));
+    QCOMPARE(window.Message(), QString::fromUtf8(KWrappedToBottomMessage));
   }
 
   // '\' is not found inside 表 (its CP932 trail byte) but as the character it is; the case of
@@ -77,14 +78,14 @@ private slots:
     QCOMPARE(window.View().SelectedText(), QStringLiteral("Error"));
     window.Form.FindBar().findChild<QCheckBox*>(QStringLiteral("FindMatchCase"))->setChecked(true);
     window.Form.Find(TFindDirection::Forward);
-    QCOMPARE(window.Message(), QStringLiteral("not found"));
+    QCOMPARE(window.Message(), QString::fromUtf8(KNotFoundMessage));
   }
 
   // A match that the unfinished last line only begins is found once a poll completes it.
   void MatchCompletedByALaterPoll() {
     TFindWindow window;
     window.Find(QStringLiteral("ERROR done"));
-    QCOMPARE(window.Message(), QStringLiteral("not found"));
+    QCOMPARE(window.Message(), QString::fromUtf8(KNotFoundMessage));
     window.Fixture.Append(QStringLiteral("app.log"), "OR done\n");
     window.Form.TimerWatchTimer();
     QCOMPARE(window.Find(QStringLiteral("ERROR done")), std::size_t{4});
@@ -106,7 +107,7 @@ private slots:
     };
     const auto said = [&] { return form.StatusLine().currentMessage(); };
     press();
-    QCOMPARE(said(), QStringLiteral("no marked line"));
+    QCOMPARE(said(), QString::fromUtf8(KNoMarkedLineMessage));
 
     window.Fixture.WriteIni("[watching words]\noccurred\nError\n");
     form.MenuWatchStringsClick();
@@ -116,16 +117,16 @@ private slots:
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QVERIFY(window.View().LineMarks(1).HoldsPhrase);
     QCOMPARE(press(), std::size_t{1});  // from the end: wraps to the top
-    QCOMPARE(said(), QStringLiteral("continued from the top"));
+    QCOMPARE(said(), QString::fromUtf8(KWrappedToTopMessage));
     QCOMPARE(window.View().SelectedText(), QStringLiteral("occurred"));
     QCOMPARE(press(), std::size_t{2});
     QCOMPARE(said(), QString());
     QCOMPARE(press(), std::size_t{3});
     QCOMPARE(window.View().SelectedText(), QStringLiteral("Error"));
     QCOMPARE(press(), std::size_t{1});
-    QCOMPARE(said(), QStringLiteral("continued from the top"));
+    QCOMPARE(said(), QString::fromUtf8(KWrappedToTopMessage));
     QCOMPARE(press(Qt::ShiftModifier), std::size_t{3});
-    QCOMPARE(said(), QStringLiteral("continued from the bottom"));
+    QCOMPARE(said(), QString::fromUtf8(KWrappedToBottomMessage));
     QCOMPARE(press(Qt::ShiftModifier), std::size_t{2});
     QCOMPARE(said(), QString());
 

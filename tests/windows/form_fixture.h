@@ -11,14 +11,16 @@
 #include <string_view>
 #include <vector>
 
+#include "quorv/version.h"
 #include "temp_dir.h"
 #include "windows/form_follow.h"
+#include "windows/window_messages.h"
 #include "workers.h"
 
 namespace quorv {
 
 // The main window's caption before a file is chosen. The version is the project's.
-inline const QString KCaption = QStringLiteral("Quorvwatch Ver." QUORV_VERSION " - ");
+inline const QString KCaption = QString::fromUtf8(KCaptionMessage).arg(QLatin1String(KVersion));
 
 // Keeps the notices the window sends instead of showing them.
 class TRecordingNotifier final : public TNotifier {

@@ -9,6 +9,7 @@
 #include "form_fixture.h"
 #include "windows/log_view.h"
 #include "windows/status_line.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 
@@ -37,7 +38,7 @@ private slots:
     QCOMPARE(form.Follower().State(), TFollowState::Loading);  // the call did not wait
     QTRY_COMPARE_WITH_TIMEOUT(form.Follower().State(), TFollowState::Following, 30000);
     QVERIFY(progressShown);
-    QCOMPARE(status.Texts().State, QStringLiteral("following"));
+    QCOMPARE(status.Texts().State, QString::fromUtf8(KFollowingMessage));
     const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     QCOMPARE(form.MemoContents().ShownLineCount(), lines + 1);
   }

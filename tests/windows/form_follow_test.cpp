@@ -18,6 +18,7 @@
 #include "windows/alert_time.h"
 #include "windows/log_view.h"
 #include "windows/watch_words_form.h"
+#include "windows/window_messages.h"
 
 Q_DECLARE_METATYPE(quorv::TGeometry)
 
@@ -234,7 +235,7 @@ private slots:
     QVERIFY(DragAndDrop(form, {UrlOf(fixture.Path(QStringLiteral("new.log"))),
                                UrlOf(fixture.Path(QStringLiteral("old.log")))}));
     QCOMPARE(fixture.Boxes.size(), std::size_t{1});
-    QCOMPARE(fixture.Boxes.front().Text, QStringLiteral("I permit only one file dropped."));
+    QCOMPARE(fixture.Boxes.front().Text, QString::fromUtf8(KOnlyOneFileMessage));
     QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Message);
     QCOMPARE(fixture.Boxes.front().Title, QStringLiteral("quorv"));
     CheckStillFollowingOld(fixture, form);

@@ -22,12 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "quorv/version.h"
 #include "temp_dir.h"
 #include "windows/alert_time.h"
 #include "windows/form_follow.h"
 #include "windows/local_path.h"
 #include "windows/log_view.h"
 #include "windows/watch_words_form.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {
@@ -131,7 +133,7 @@ void Run() {
 
   form.MenuOpenClick();
   Await([&] { return form.Follower().State() == TFollowState::Following; });
-  const QString prefix = QStringLiteral("Quorvwatch Ver." QUORV_VERSION " - ");
+  const QString prefix = QString::fromUtf8(KCaptionMessage).arg(QLatin1String(KVersion));
   ExpectText(form.windowTitle(), prefix + QDir::toNativeSeparators(chosen),
              "the caption names the chosen file");
   Expect(form.Follower().State() == TFollowState::Following, "the chosen file followed");
