@@ -27,6 +27,7 @@
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"
 #include "windows/status_line.h"
+#include "windows/thread_post.h"
 #include "windows/watch_words_form.h"
 #include "windows/window_messages.h"
 
@@ -42,9 +43,9 @@ QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
 
 // A worker whose news reaches the follower through `window`'s event loop.
 std::unique_ptr<TWorker> MakeThreadWorker(QObject& window) {
-  return std::make_unique<TThreadWorker>([&window](std::function<void()> news) {
-    QMetaObject::invokeMethod(&window, std::move(news), Qt::QueuedConnection);
-  });
+  auto* post = new TThreadPost(window);
+  return std::make_unique<TThreadWorker>(
+      [post](std::function<void()> news) { post->Post(std::move(news)); });
 }
 
 }  // namespace
