@@ -24,8 +24,8 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 # ThreadSanitizer: the core's tests (the reads, a load's segments and searches run on threads of
-# their own) and the window tests that run the real worker thread. Only Qt's own frames are
-# suppressed (tests/tsan.supp says why).
+# their own) and the window tests that run the real worker thread. Only the calls Qt's
+# libraries make themselves are ignored (tests/tsan.supp says why).
 tsan_start=$SECONDS
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORV_TSAN=ON -DQUORV_TESTS=ON \
   -DQUORV_WERROR=ON
