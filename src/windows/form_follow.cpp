@@ -41,9 +41,10 @@ constexpr char KCaptionPrefix[] = "Quorvwatch Ver." QUORV_VERSION " - ";
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
 
-// A worker whose news reaches the follower through `window`'s event loop.
-std::unique_ptr<TWorker> MakeThreadWorker(QObject& window) {
-  auto* post = new TThreadPost(window);
+// A worker whose news reaches the follower through the event loop of the thread that makes it.
+// The post goes with the worker, whose thread has ended when the last copy of it is dropped.
+std::unique_ptr<TWorker> MakeThreadWorker() {
+  auto post = std::make_shared<TThreadPost>();
   return std::make_unique<TThreadWorker>(
       [post](std::function<void()> news) { post->Post(std::move(news)); });
 }
@@ -66,11 +67,11 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
     : FSeams(std::move(seams)),
       FBoxes(ApplicationTitle(FSeams.ExecutablePath), FSeams.ShowBox),
       ui(std::make_unique<Ui::FormFollow>()),
-      FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
+      FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker()),
       FFollower(*this, FFiles, *FWorker),
       FStatusLine(new TStatusLine(this)),
       FFindBar(new TFindBar(this)),
-      FFindWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
+      FFindWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker()),
       FFinder(*FFindWorker) {
   ui->setupUi(this);
   setStatusBar(FStatusLine);
