@@ -1,12 +1,18 @@
 // Splitting a text at once and continuing it in arbitrary pieces give the same lines, for the
 // followed file's line index (NUL runs are gaps) and for the settings file's line buffer (a NUL
-// ends one read).
+// ends one read); and the index of a text whose pieces are indexed each on its own, as a large
+// load's segments are, and joined by Append equals the index of one split of the whole.
 //
 // Input: the low four bits of byte 0 give the count n of piece-size bytes after it; the rest is
 // the text, continued in pieces of those sizes in turn (a size 0 continues with nothing; with
 // no size, or only zeros, the text goes in one piece). Bits 4 to 7 of byte 0 choose, piece by
 // piece, how the index is continued: a piece of NULs only as a hole (unread), and the lines
 // handed over from a continuation by TakeFinished or by Splice.
+//
+// Joined by Append, a piece is indexed from its offset on and appended wherever the index so far
+// can take it (the text before it is empty or ends with an LF or a NUL); elsewhere the index is
+// continued with the piece. Bit i of the choices hands the finished lines over to another index
+// by TakeFinished after piece i, as a load's progress does.
 //
 // The index must give the lines of a plain model of the rules. The line buffer stops a read at
 // its first NUL: Continue skips the rest of the piece holding it, finishes the last line, and
@@ -83,6 +89,45 @@ void CheckIndex(std::string_view text, const std::vector<std::string_view>& piec
   QUORV_FUZZ_CHECK(!shown.LastLineOpen() || text.back() != '\0');
 }
 
+// Indexing the pieces each on its own and appending them where the split begins afresh gives
+// the index of one split of the whole text.
+void CheckAppend(std::string_view text, const std::vector<std::string_view>& pieces,
+                 unsigned choices) {
+  TLineIndex whole;
+  whole.Continue(text);
+  TLineIndex shown;
+  TLineIndex joined;
+  std::uint64_t at = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const std::string_view before = text.substr(0, at);
+    const bool appendable = before.empty() || before.back() == '\n' || before.back() == '\0';
+    QUORV_FUZZ_CHECK(joined.Appendable() == appendable);
+    if (appendable) {
+      TLineIndex part(at);
+      part.Continue(pieces[i]);
+      joined.Append(std::move(part));
+    } else {
+      joined.Continue(pieces[i]);
+    }
+    at += pieces[i].size();
+    QUORV_FUZZ_CHECK(joined.End() == at);
+    if ((choices >> (i % 4)) & 1u) shown.Splice(joined.TakeFinished());
+  }
+  shown.Splice(std::move(joined));
+  QUORV_FUZZ_CHECK(shown.Count() == whole.Count());
+  QUORV_FUZZ_CHECK(shown.End() == whole.End());
+  QUORV_FUZZ_CHECK(shown.LastLineOpen() == whole.LastLineOpen());
+  QUORV_FUZZ_CHECK(shown.Longest() == whole.Longest());
+  for (std::size_t i = 0; i < whole.Count(); ++i) {
+    QUORV_FUZZ_CHECK(shown.Range(i) == whole.Range(i));
+  }
+  at = 0;
+  for (const std::string_view piece : pieces) {
+    QUORV_FUZZ_CHECK(shown.LineEndingAfter(at) == whole.LineEndingAfter(at));
+    at += piece.size();
+  }
+}
+
 // Continues `lines` with `piece` and checks what the continuation reports.
 void ContinueChecked(TLineBuffer& lines, std::string_view piece) {
   const std::size_t firstChanged = lines.LastLineOpen() ? lines.Count() - 1 : lines.Count();
@@ -132,6 +177,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text = quorv::fuzz::AsText(data + 1 + sizeCount, size - 1 - sizeCount);
   const std::vector<std::string_view> pieces = Pieces(text, sizes);
   CheckIndex(text, pieces, choices);
+  CheckAppend(text, pieces, choices);
   CheckBuffer(text, pieces);
   return 0;
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds Quorvwatch twice (optimised, and with AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs every test in both builds; then cross-builds the Windows
+# UndefinedBehaviorSanitizer) and runs every test in both builds; builds the tests whose code
+# runs on several threads with ThreadSanitizer and runs them; then cross-builds the Windows
 # program and runs its tests and the packed program under Wine. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -21,6 +22,23 @@ bash tools/fuzz.sh 50 || fuzz=$?
 
 ctest --test-dir build --output-on-failure -j "$jobs"
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
+
+# ThreadSanitizer: the core's tests (the reads, a load's segments and searches run on threads of
+# their own) and the window tests that run the real worker thread. Only the calls Qt's
+# libraries make themselves are ignored (tests/tsan.supp says why).
+tsan_start=$SECONDS
+cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORV_TSAN=ON -DQUORV_TESTS=ON \
+  -DQUORV_WERROR=ON
+cmake --build build-tsan -j "$jobs" --target tests/text/all tests/platform/all tests/follower/all \
+  form_follow_load_test window_check
+export TSAN_OPTIONS="suppressions=$PWD/tests/tsan.supp second_deadlock_stack=1"
+for dir in text platform follower; do
+  ctest --test-dir "build-tsan/tests/$dir" --output-on-failure -j "$jobs"
+done
+ctest --test-dir build-tsan/tests/windows --output-on-failure -j "$jobs" \
+  -R '^(form_follow_load_test|window_check)$'
+unset TSAN_OPTIONS
+echo "ThreadSanitizer build and tests: $((SECONDS - tsan_start)) s"
 
 # The Windows program: cross-built, packed into its zip, tested under Wine (the core tests, the
 # window check and the zipped program on a virtual display).

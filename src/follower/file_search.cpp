@@ -298,14 +298,15 @@ void TFinder::Find(TFindRequest request, TDone done) {
   auto job = std::make_shared<TFindJob>(std::move(request));
   FRunning = job;
   FDone = std::move(done);
+  auto woken = [this, job] {
+    if (FRunning != job) return;  // cancelled: its result is dropped
+    std::optional<TFindResult> result = job->TakeResult();
+    if (!result) return;
+    FRunning.reset();
+    std::exchange(FDone, nullptr)(*result);
+  };
   FWorker.Run([job](const TWorker::TWake& wake) { job->Run(wake); },
-              [this, job] {
-                if (FRunning != job) return;  // cancelled: its result is dropped
-                std::optional<TFindResult> result = job->TakeResult();
-                if (!result) return;
-                FRunning.reset();
-                std::exchange(FDone, nullptr)(*result);
-              });
+              FWakeGuard.Bind(std::move(woken)));
 }
 
 void TFinder::Cancel() {

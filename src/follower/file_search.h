@@ -146,6 +146,7 @@ private:
   TWorker& FWorker;
   std::shared_ptr<TFindJob> FRunning;
   TDone FDone;
+  TWakeGuard FWakeGuard;  // a search's news that arrives after the finder's end is dropped
 };
 
 }  // namespace quorv

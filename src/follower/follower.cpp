@@ -167,7 +167,7 @@ void TFollower::Start(TReadKind kind, std::shared_ptr<TFileLines> lines, const T
   auto job = std::make_shared<TReadJob>(std::move(request));
   FRunning = TRunning{kind, job, std::move(lines), probe};
   FWorker.Run([job](const TWorker::TWake& wake) { job->Run(wake); },
-              [this, job] { ReadWoken(job); });
+              FWakeGuard.Bind([this, job] { ReadWoken(job); }));
 }
 
 void TFollower::CancelRead() {

@@ -181,6 +181,8 @@ private:
   TLoadProgress FProgress;
   TLineBuffer FWatchWords;
   TMatching FMatching;  // Matcher null while no phrase can match
+  // A read's news that arrives after the follower's end is dropped.
+  TWakeGuard FWakeGuard;
 };
 
 }  // namespace quorv

@@ -66,7 +66,8 @@ public:
     FLines.Continue(piece);
     RollTail(Tail, piece);
     Took(start, piece, got);
-    return !FJob.FCancelled.load(std::memory_order_relaxed) && !FJob.FMatchFailed;
+    return !FJob.FCancelled.load(std::memory_order_relaxed) &&
+           !FJob.FMatchFailed.load(std::memory_order_relaxed);
   }
 
   void Zeros(std::uint64_t count) override {
@@ -143,7 +144,7 @@ void TReadJob::Read(const TWorker::TWake& wake) {
     FWork.Outcome = TOutcome::Cancelled;
     return;
   }
-  if (FMatchFailed) {
+  if (FMatchFailed.load(std::memory_order_relaxed)) {
     FWork.Outcome = TOutcome::Failed;
     return;
   }
@@ -281,7 +282,7 @@ void TReadJob::MatchPiece(std::uint64_t pieceStart, std::string_view piece) {
       // The part of the line before this piece was matched by an earlier read, but the scanner
       // no longer stands there: it sees that part again, and phrases in it raise nothing.
       if (range.Start < from && !FeedSilently(range.Start, from)) {
-        FMatchFailed = true;
+        FMatchFailed.store(true, std::memory_order_relaxed);
         return;
       }
     }

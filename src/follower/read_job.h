@@ -56,6 +56,12 @@ inline constexpr std::uint64_t KMinSegment = std::uint64_t{32} << 20;
 // A large load (nothing indexed yet, nothing matched or checked) is cut after line ends into a
 // few segments that are read and split side by side, a thread each, and joined in order at the
 // end; its progress shows the lines of the first segment.
+//
+// Threads: Run is called once, on the worker's thread, which alone changes the request's lines
+// and matching and the result being built. The thread of a later segment writes only its
+// segment; of the job it reads the open file (ReadAt, which allows several threads) and the
+// atomic flags, and adds to the atomic byte count. TakeProgress and TakeResult are called on
+// the follower's thread and meet the worker under FMutex; Cancel may be called from any thread.
 class TReadJob {
 public:
   struct TRequest {
@@ -129,10 +135,14 @@ private:
   bool FeedSilently(std::uint64_t from, std::uint64_t to);
   void Publish(const TWorker::TWake& wake);
 
+  // Set before Run; File and To stay unchanged while segments are read.
   TRequest FRequest;
   std::uint64_t FFrom = 0;  // where the read begins
-  std::atomic<bool> FCancelled{false};
-  bool FMatchFailed = false;   // a line's earlier part could not be read again
+  // Read by every segment's thread: each stops reading once either is set.
+  std::atomic<bool> FCancelled{false};  // set from any thread
+  // Set on the worker's thread: a line's earlier part could not be read again.
+  std::atomic<bool> FMatchFailed{false};
+  // What follows up to FDone, the worker's thread only.
   std::size_t FMatchFrom = 0;  // the first line not yet matched whole
   std::vector<std::uint32_t> FFound;
   TResult FWork;  // built on the worker's thread, handed over when the read ends
@@ -140,9 +150,10 @@ private:
   // Where the lines stood, and when, when progress was last handed over.
   std::uint64_t FPublishedAt = 0;
   std::chrono::steady_clock::time_point FPublishedTime = std::chrono::steady_clock::now();
-  std::atomic<std::uint64_t> FDone{0};  // bytes read so far, by every thread
+  // Bytes read so far: added to by every segment's thread, read by the follower's.
+  std::atomic<std::uint64_t> FDone{0};
 
-  std::mutex FMutex;  // guards what follows
+  std::mutex FMutex;  // guards what follows, which the worker's and follower's threads share
   std::optional<TLineIndex> FPublished;
   std::optional<TResult> FResult;
 };

@@ -22,12 +22,19 @@ struct TFileProbe {
 };
 
 // A regular file open for reading; others may read and write it meanwhile.
+//
+// Threads: ReadAt, Probe and DataFrom may be called from several threads at once (one file is
+// read side by side by a load's segments, a search and the view's lines), so an implementation
+// keeps no state, such as a file position, that one call changes and another depends on, or
+// guards it. The file is destroyed on one thread, once every other call has returned.
 class TOpenFile {
 public:
   virtual ~TOpenFile() = default;
   // The open file's size and identity now; nullopt if it cannot be measured.
   [[nodiscard]] virtual std::optional<TFileProbe> Probe() const = 0;
   // Reads up to into.size() bytes at `offset`; 0 means the file ends there; nullopt on failure.
+  // Any number of threads may read at once, each into its own `into`: no read moves a shared
+  // file position.
   [[nodiscard]] virtual std::optional<std::size_t> ReadAt(std::uint64_t offset,
                                                           std::span<char> into) = 0;
   // Where bytes other than zeros may begin, at or after `offset`: the hole of a sparse file
@@ -36,7 +43,9 @@ public:
   [[nodiscard]] virtual std::uint64_t DataFrom(std::uint64_t offset) const { return offset; }
 };
 
-// The file calls the follower makes, as one seam so that tests can make them fail.
+// The file calls the follower makes, as one seam so that tests can make them fail. It is called
+// from one thread at a time; the files it opens may be shared between threads as TOpenFile
+// allows.
 class TFileSystem {
 public:
   virtual ~TFileSystem() = default;

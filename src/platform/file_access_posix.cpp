@@ -17,6 +17,8 @@ TFileProbe ProbeOf(const struct stat& st) {
           {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)}};
 }
 
+// Safe to call from several threads at once: pread reads at its own offset, and the file
+// position that lseek moves in DataFrom is used by no read.
 class TPosixOpenFile final : public TOpenFile {
 public:
   explicit TPosixOpenFile(int fd) : FFd(fd) {}

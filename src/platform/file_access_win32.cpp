@@ -46,6 +46,9 @@ std::optional<TFileProbe> ProbeOf(HANDLE handle) {
                                                     std::uint64_t{info.nFileIndexLow}}};
 }
 
+// Safe to call from several threads at once: each ReadFile names its offset in an OVERLAPPED of
+// its own, the system completes calls on a handle opened without FILE_FLAG_OVERLAPPED one after
+// another, and the file pointer they move is used by no read.
 class TWin32OpenFile final : public TOpenFile {
 public:
   explicit TWin32OpenFile(THandle handle) : FHandle(std::move(handle)) {}

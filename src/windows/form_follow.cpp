@@ -25,6 +25,7 @@
 #include "windows/open_dialog.h"
 #include "windows/settings_write.h"
 #include "windows/status_line.h"
+#include "windows/thread_post.h"
 #include "windows/watch_words_form.h"
 #include "windows/window_messages.h"
 
@@ -35,11 +36,12 @@ constexpr int KPollInterval = 1000;  // ms
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
 
-// A worker whose news reaches the follower through `window`'s event loop.
-std::unique_ptr<TWorker> MakeThreadWorker(QObject& window) {
-  return std::make_unique<TThreadWorker>([&window](std::function<void()> news) {
-    QMetaObject::invokeMethod(&window, std::move(news), Qt::QueuedConnection);
-  });
+// A worker whose news reaches the follower through the event loop of the thread that makes it.
+// The post goes with the worker, whose thread has ended when the last copy of it is dropped.
+std::unique_ptr<TWorker> MakeThreadWorker() {
+  auto post = std::make_shared<TThreadPost>();
+  return std::make_unique<TThreadWorker>(
+      [post](std::function<void()> news) { post->Post(std::move(news)); });
 }
 
 }  // namespace
@@ -60,7 +62,7 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
     : FSeams(std::move(seams)),
       FBoxes(ApplicationTitle(FSeams.ExecutablePath), FSeams.ShowBox),
       ui(std::make_unique<Ui::FormFollow>()),
-      FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
+      FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker()),
       FFollower(*this, FFiles, *FWorker),
       FStatusLine(new TStatusLine(this)),
       FFindBar(new TFindBar(this)) {
@@ -69,7 +71,7 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
   ui->centralLayout->addWidget(FFindBar);
   FFind = std::make_unique<TFindController>(
       FFollower, *ui->MemoContents, *FFindBar, *FStatusLine,
-      FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this));
+      FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker());
   AddFontFallbacks(*this);
   FTimerWatch.setInterval(KPollInterval);
   connect(&FTimerWatch, &QTimer::timeout, this, &TFormFollow::TimerWatchTimer);

@@ -225,6 +225,7 @@ std::optional<std::size_t> TRecordingFile::ReadAt(std::uint64_t offset, std::spa
 
 void TRecordingFile::Remember(std::uint64_t offset, std::string_view bytes) {
   const std::uint64_t end = offset + bytes.size();
+  const std::lock_guard lock(FMutex);
   // Runs that overlap the new bytes keep only what lies outside them.
   auto it = FRead.upper_bound(offset);
   if (it != FRead.begin()) --it;
@@ -246,6 +247,7 @@ void TRecordingFile::Remember(std::uint64_t offset, std::string_view bytes) {
 
 std::optional<std::string> TRecordingFile::Recall(std::uint64_t from, std::uint64_t to) const {
   std::string bytes;
+  const std::lock_guard lock(FMutex);
   auto it = FRead.upper_bound(from);
   if (it != FRead.begin()) --it;
   for (std::uint64_t at = from; at < to; ++it) {

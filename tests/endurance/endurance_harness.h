@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,7 +78,8 @@ private:
 };
 
 // An open file that remembers the bytes its reads returned, so that the lines a follower split
-// can be read back as it read them, whatever the file holds by the time they are checked.
+// can be read back as it read them, whatever the file holds by the time they are checked. Reads
+// from several threads at once are remembered one after the other.
 class TRecordingFile final : public TOpenFile {
 public:
   explicit TRecordingFile(std::unique_ptr<TOpenFile> real) : FReal(std::move(real)) {}
@@ -92,6 +94,7 @@ private:
   void Remember(std::uint64_t offset, std::string_view bytes);
 
   std::unique_ptr<TOpenFile> FReal;
+  mutable std::mutex FMutex;                   // guards FRead
   std::map<std::uint64_t, std::string> FRead;  // disjoint runs of bytes read, by offset
 };
 

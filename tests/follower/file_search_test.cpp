@@ -235,6 +235,20 @@ TEST_F(FileSearchTest, FinderRunsTheLastSearchOnly) {
   EXPECT_FALSE(finder.Running());
 }
 
+// The window's event loop may still hold a search's news when the finder is destroyed.
+TEST_F(FileSearchTest, NewsThatOutlivesItsFinderIsDropped) {
+  Write("ERROR\n");
+  TManualWorker worker;
+  bool done = false;
+  {
+    TFinder finder(worker);
+    finder.Find(Request(0, KForward, {{"ERROR", TNeedleForm::Any}}),
+                [&](const TFindResult&) { done = true; });
+  }
+  ASSERT_TRUE(worker.RunNext());
+  EXPECT_FALSE(done);
+}
+
 struct TShownCase {
   const char* Name;
   std::string Line;

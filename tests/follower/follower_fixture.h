@@ -2,6 +2,7 @@
 
 // A follower on real temporary files with a window that records what it is asked to do.
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -73,8 +74,10 @@ public:
 
   std::function<void()> AfterProbe;
   std::function<void()> BeforeOpen;
+  // Called by every read of an open file, on the thread that reads: from several threads at
+  // once when a load reads in segments.
   std::function<void(std::uint64_t offset)> BeforeRead;
-  bool FailReads = false;
+  std::atomic<bool> FailReads = false;
 
 private:
   class THookedFile final : public TOpenFile {

@@ -57,6 +57,17 @@ TEST_F(FollowerReadsTest, ReadsOnAThreadOfTheirOwn) {
   EXPECT_EQ(FWindow.Raised.size(), ModelLines(text).size());
 }
 
+// The window's event loop may still hold a read's news when the follower is destroyed.
+TEST_F(FollowerReadsTest, NewsThatOutlivesItsFollowerIsDropped) {
+  Write("one\n");
+  {
+    TFollower follower(FWindow, FFiles, FManual);
+    follower.OpenFile(FPath);
+  }
+  ASSERT_TRUE(FManual.RunNext());
+  EXPECT_EQ(FWindow.SetLinesCalls, 0);
+}
+
 TEST_F(FollowerReadsTest, AnotherOpenCancelsTheRunningLoad) {
   Write("first file\n");
   const std::string second = (FDir / "second.log").string();

@@ -100,8 +100,8 @@ TEST_F(HostileInputTest, HugeLineWithoutLineEndGrowsAsOneLine) {
 // Running out of memory while loading is a failed load with the message, not a crash. The
 // address-space limit is set in a child process; sanitizers need more address space than that.
 TEST_F(HostileInputTest, LoadThatRunsOutOfMemoryGetsTheMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "an address-space limit cannot be combined with AddressSanitizer";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "an address-space limit cannot be combined with a sanitizer";
 #else
   // A hundred million empty lines: their index alone takes more than the limit below.
   {
