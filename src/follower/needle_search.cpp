@@ -226,7 +226,7 @@ TKeys MakeKeys(std::string_view lowered, std::string_view folds, std::size_t fir
 }
 
 #if defined(QUORV_SCAN_AVX2)
-// Built for AVX2 as a whole, so that the pair's vectors and the loop stay in registers.
+// Built for AVX2 as a whole: the pair's vector code is inlined only into code built for it.
 template <class TMatches>
 [[gnu::target("avx2"), gnu::flatten]] std::size_t FirstHitAvx2(const TKeys& keys, const char* data,
                                                                std::size_t last,
