@@ -109,8 +109,8 @@ for _ in 1 2 3; do
 done
 find=$(median "${finds[@]}") rgfind=$(median "${rgfinds[@]}")
 findi=$(median "${findsi[@]}") rgfindi=$(median "${rgfindsi[@]}")
-echo "find ${find}s  rg ${rgfind}s  ratio $(ratio "$find" "$rgfind")  (target <= 1.5)"
-echo "ignoring case: find ${findi}s  rg -i ${rgfindi}s  ratio $(ratio "$findi" "$rgfindi")"
+echo "find ${find}s  rg ${rgfind}s  ratio $(ratio "$find" "$rgfind")  (target <= 1.0)"
+echo "ignoring case: find ${findi}s  rg -i ${rgfindi}s  ratio $(ratio "$findi" "$rgfindi")  (target <= 1.0)"
 
 echo "== log view (offscreen): 1 GiB against 1 MiB; a line of 50 MiB against 1 KiB and 100 bytes"
 build-bench/bench/view_bench "$data/log1m" "$data/log1g"
