@@ -8,7 +8,9 @@
 // the user interface is held by caret moves, a click, a drag, Shift+End, scrolling, a repaint
 // and an idle second (target: ratio <= 2, and nothing over 50 ms). Show, append and the long
 // lines are measured again with marks on (watch phrases and a find text that occur in the
-// lines), printed beside the figures without them.
+// lines), printed beside the figures without them; marked shows are set against unmarked ones
+// taken in turn with them, since the figures of one phase against another's differ by as much
+// as the marks cost.
 //
 // usage: view_bench SMALL_LOG LARGE_LOG   (made by bench/make_log.py, e.g. 1M and 1G)
 

@@ -97,6 +97,9 @@ match=$(median "${matches[@]}") poll=$(median "${polls[@]}") rgt=$(median "${rgs
 echo "matching ${match}s  rg ${rgt}s  ratio $(ratio "$match" "$rgt")  (target <= 1.5)"
 echo "whole poll (read, split, match) ${poll}s  ratio to rg $(ratio "$poll" "$rgt")"
 
+# rg maps a single file into memory; find reads it in pieces that stay in the processor's cache,
+# so most of its time is the kernel's copy of the pieces, and which is faster depends on how
+# dear the machine makes page faults.
 echo "== find: 1 GiB searched for a phrase it does not hold, against rg -F -c (alternating, median of 3)"
 absent=OutOfMemoryError
 rg_count() { rg -F -c "$@" || [ $? -eq 1 ]; }  # status 1: nothing found
