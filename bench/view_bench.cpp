@@ -8,7 +8,9 @@
 // the user interface is held by caret moves, a click, a drag, Shift+End, scrolling, a repaint
 // and an idle second (target: ratio <= 2, and nothing over 50 ms). Show, append and the long
 // lines are measured again with marks on (watch phrases and a find text that occur in the
-// lines), printed beside the figures without them.
+// lines), printed beside the figures without them; marked shows are set against unmarked ones
+// taken in turn with them, since the figures of one phase against another's differ by as much
+// as the marks cost.
 //
 // usage: view_bench SMALL_LOG LARGE_LOG   (made by bench/make_log.py, e.g. 1M and 1G)
 
@@ -368,9 +370,15 @@ int main(int argc, char** argv) {
   // The same with marks, after the memory is taken.
   TSubject markedSmall = MakeSubject(small, *small, true);
   TSubject markedLarge = MakeSubject(large, *small, true);
+  // The unmarked large log is shown again between the marked runs, so that the cost of marks is
+  // measured against runs under the same load.
+  std::vector<double> unmarkedLarge;
   for (int run = 0; run < KShowRuns; ++run) {
     TimeShow(markedSmall);
     TimeShow(markedLarge);
+    TimeShow(atLarge);
+    unmarkedLarge.push_back(atLarge.Show.back());
+    atLarge.Show.pop_back();
   }
   for (int run = 0; run < KAppendRuns; ++run) {
     TimeAppend(markedSmall);
@@ -407,14 +415,17 @@ int main(int argc, char** argv) {
   std::printf("  memory added by the views: %.1f MiB\n", static_cast<double>(added) / (1 << 20));
   PrintRatio("show, large / small", showLarge / showSmall, 1.5);
   PrintRatio("append, large / small", appendLarge / appendSmall, 1.5);
-  std::printf("  with marks: show %.3f ms / %.3f ms, append %.3f ms / %.3f ms\n",
-              Median(markedSmall.Show) * 1e3, Median(markedLarge.Show) * 1e3,
-              Median(markedSmall.Append) * 1e3, Median(markedLarge.Append) * 1e3);
+  std::printf(
+      "  with marks: show %.3f ms / %.3f ms (large unmarked between them %.3f ms), append %.3f ms "
+      "/ %.3f ms\n",
+      Median(markedSmall.Show) * 1e3, Median(markedLarge.Show) * 1e3, Median(unmarkedLarge) * 1e3,
+      Median(markedSmall.Append) * 1e3, Median(markedLarge.Append) * 1e3);
   PrintRatio("show with marks, large / small", Median(markedLarge.Show) / Median(markedSmall.Show),
              1.5);
   PrintRatio("append with marks, large / small",
              Median(markedLarge.Append) / Median(markedSmall.Append), 1.5);
-  PrintRatio("show, large with marks / without", Median(markedLarge.Show) / showLarge, 2.0);
+  PrintRatio("show, large with marks / without", Median(markedLarge.Show) / Median(unmarkedLarge),
+             2.0);
   PrintRatio("memory added by the view, % of the large file",
              100.0 * static_cast<double>(added) / largeBytes, 5.0);
   std::printf(

@@ -97,6 +97,9 @@ match=$(median "${matches[@]}") poll=$(median "${polls[@]}") rgt=$(median "${rgs
 echo "matching ${match}s  rg ${rgt}s  ratio $(ratio "$match" "$rgt")  (target <= 1.5)"
 echo "whole poll (read, split, match) ${poll}s  ratio to rg $(ratio "$poll" "$rgt")"
 
+# rg maps a single file into memory; find reads it in pieces that stay in the processor's cache,
+# so most of its time is the kernel's copy of the pieces, and which is faster depends on how
+# dear the machine makes page faults.
 echo "== find: 1 GiB searched for a phrase it does not hold, against rg -F -c (alternating, median of 3)"
 absent=OutOfMemoryError
 rg_count() { rg -F -c "$@" || [ $? -eq 1 ]; }  # status 1: nothing found
@@ -109,8 +112,8 @@ for _ in 1 2 3; do
 done
 find=$(median "${finds[@]}") rgfind=$(median "${rgfinds[@]}")
 findi=$(median "${findsi[@]}") rgfindi=$(median "${rgfindsi[@]}")
-echo "find ${find}s  rg ${rgfind}s  ratio $(ratio "$find" "$rgfind")  (target <= 1.5)"
-echo "ignoring case: find ${findi}s  rg -i ${rgfindi}s  ratio $(ratio "$findi" "$rgfindi")"
+echo "find ${find}s  rg ${rgfind}s  ratio $(ratio "$find" "$rgfind")  (target <= 1.0)"
+echo "ignoring case: find ${findi}s  rg -i ${rgfindi}s  ratio $(ratio "$findi" "$rgfindi")  (target <= 1.0)"
 
 echo "== log view (offscreen): 1 GiB against 1 MiB; a line of 50 MiB against 1 KiB and 100 bytes"
 build-bench/bench/view_bench "$data/log1m" "$data/log1g"
