@@ -11,18 +11,18 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "layout/alert_notice.h"
+#include "layout/app_title.h"
+#include "layout/display_text.h"
+#include "layout/encoding_names.h"
+#include "layout/find_needles.h"
 #include "settings/geometry.h"
 #include "settings/ini_path.h"
 #include "settings/settings_messages.h"
 #include "settings/view_settings.h"
 #include "ui_form_follow.h"
-#include "windows/alert_notice.h"
-#include "windows/app_title.h"
 #include "windows/design_fonts.h"
-#include "windows/display_text.h"
-#include "windows/encoding_names.h"
 #include "windows/find_bar.h"
-#include "windows/find_needles.h"
 #include "windows/local_path.h"
 #include "windows/log_view.h"
 #include "windows/open_dialog.h"

@@ -7,8 +7,4 @@ namespace quorv {
 // More than one file was dropped on the main window at once.
 inline constexpr char KOnlyOneFileMessage[] = "I permit only one file dropped.";
 
-// The status bar while a file loads, in UTF-8: %1 is the per cent done, %2 the bytes read and
-// %3 the file's size, as the locale writes data sizes.
-inline constexpr char KLoadProgressMessage[] = "Loading… %1% (%2 of %3)";
-
 }  // namespace quorv

@@ -6,8 +6,8 @@
 #include <QTest>
 
 #include "form_fixture.h"
-#include "windows/alert_notice.h"
-#include "windows/alert_time.h"
+#include "layout/alert_notice.h"
+#include "layout/alert_time.h"
 #include "windows/watch_words_form.h"
 
 namespace quorv {

@@ -1,4 +1,4 @@
-#include "windows/codecs.h"
+#include "layout/codecs.h"
 
 #include <QStringDecoder>
 #include <QTest>
@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "windows/encoding_names.h"
-#include "windows/find_needles.h"
+#include "layout/encoding_names.h"
+#include "layout/find_needles.h"
 
 namespace quorv {
 namespace {

@@ -1,4 +1,4 @@
-#include "windows/display_text.h"
+#include "layout/display_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "windows/find_needles.h"
+#include "layout/find_needles.h"
 
 #include <QTest>
 
-#include "windows/display_text.h"
+#include "layout/display_text.h"
 
 namespace quorv {
 

@@ -1,4 +1,4 @@
-#include "windows/line_cells.h"
+#include "layout/line_cells.h"
 
 #include <QTest>
 
@@ -8,8 +8,8 @@
 
 #include "counting_source.h"
 #include "text/line_buffer.h"
-#include "windows/encoding_names.h"
-#include "windows/selection_text.h"
+#include "layout/encoding_names.h"
+#include "layout/selection_text.h"
 
 namespace quorv {
 namespace {

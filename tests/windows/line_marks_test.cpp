@@ -8,7 +8,7 @@
 
 #include "follower/phrase_matcher.h"
 #include "text/line_buffer.h"
-#include "windows/find_needles.h"
+#include "layout/find_needles.h"
 #include "windows/log_view.h"
 
 namespace quorv {

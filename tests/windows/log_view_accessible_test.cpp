@@ -10,9 +10,9 @@
 
 #include "counting_source.h"
 #include "form_fixture.h"
+#include "layout/alert_time.h"
 #include "text/line_buffer.h"
 #include "windows/accessible_interfaces.h"
-#include "windows/alert_time.h"
 #include "windows/watch_words_form.h"
 
 namespace quorv {

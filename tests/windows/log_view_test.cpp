@@ -14,8 +14,8 @@
 #include "counting_source.h"
 #include "follower/phrase_matcher.h"
 #include "text/line_buffer.h"
-#include "windows/encoding_names.h"
-#include "windows/find_needles.h"
+#include "layout/encoding_names.h"
+#include "layout/find_needles.h"
 
 Q_DECLARE_METATYPE(quorv::TTextPosition)
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "layout/alert_time.h"
 #include "temp_dir.h"
-#include "windows/alert_time.h"
 #include "windows/form_follow.h"
 #include "windows/local_path.h"
 #include "windows/log_view.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "windows/alert_time.h"
-#include "windows/app_title.h"
+#include "layout/alert_time.h"
+#include "layout/app_title.h"
 #include "windows/form_follow.h"
-#include "windows/load_progress.h"
+#include "layout/load_progress.h"
 
 using TPaths = std::optional<std::vector<std::string>>;
 Q_DECLARE_METATYPE(TPaths)

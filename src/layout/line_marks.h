@@ -9,9 +9,8 @@
 #include "follower/file_search.h"
 #include "follower/needle_search.h"
 #include "follower/phrase_matcher.h"
+#include "layout/line_cells.h"
 #include "text/line_source.h"
-#include "windows/line_cells.h"
-#include "windows/shown_lines.h"
 
 namespace quorv {
 
@@ -59,9 +58,10 @@ public:
   // True when nothing is marked in any line.
   [[nodiscard]] bool Empty() const noexcept { return !FPhrases && FNeedles.empty(); }
 
-  // The marks of line `line` of `source`, measured by `cells`, whose part in sight is `shown`.
+  // The marks of line `line` of `source`, measured by `cells`, whose part in sight is bytes
+  // [shownFrom, shownTo).
   const TLineMarks& Get(const TLineSource& source, std::size_t line, const TLineCells& cells,
-                        const TShownLine& shown);
+                        std::uint64_t shownFrom, std::uint64_t shownTo);
   // The source was replaced.
   void Clear() noexcept { FLines.clear(); }
   // Lines from `first` on are new or longer.
@@ -71,7 +71,7 @@ public:
 
 private:
   TLineMarks Make(const TLineSource& source, std::size_t line, const TLineCells& cells,
-                  const TShownLine& shown) const;
+                  std::uint64_t shownFrom, std::uint64_t shownTo) const;
   void AddFound(std::string_view bytes, std::uint64_t base, const TLineCells& cells,
                 TLineMarks& marks) const;
 

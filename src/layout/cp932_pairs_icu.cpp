@@ -1,7 +1,7 @@
 #include <QByteArrayView>
 #include <QStringDecoder>
 
-#include "windows/cp932_pairs.h"
+#include "layout/cp932_pairs.h"
 
 namespace quorv {
 

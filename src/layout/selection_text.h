@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "layout/display_text.h"
+#include "layout/text_position.h"
 #include "text/line_source.h"
-#include "windows/display_text.h"
-#include "windows/text_position.h"
 
 namespace quorv {
 

@@ -1,8 +1,6 @@
-#include "windows/load_progress.h"
+#include "layout/load_progress.h"
 
 #include <QLocale>
-
-#include "windows/window_messages.h"
 
 namespace quorv {
 

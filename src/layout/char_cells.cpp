@@ -1,4 +1,4 @@
-#include "windows/char_cells.h"
+#include "layout/char_cells.h"
 
 #include <QChar>
 

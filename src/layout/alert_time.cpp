@@ -1,4 +1,4 @@
-#include "windows/alert_time.h"
+#include "layout/alert_time.h"
 
 namespace quorv {
 namespace {

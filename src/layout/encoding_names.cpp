@@ -1,9 +1,9 @@
-#include "windows/encoding_names.h"
+#include "layout/encoding_names.h"
 
 #include <algorithm>
 #include <array>
 
-#include "windows/codecs.h"
+#include "layout/codecs.h"
 
 namespace quorv {
 namespace {

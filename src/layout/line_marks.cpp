@@ -1,11 +1,11 @@
-#include "windows/line_marks.h"
+#include "layout/line_marks.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "windows/codecs.h"
-#include "windows/display_text.h"
-#include "windows/line_profile.h"
+#include "layout/codecs.h"
+#include "layout/display_text.h"
+#include "layout/line_profile.h"
 
 namespace quorv {
 namespace {
@@ -42,7 +42,8 @@ void TLineMarker::SetFound(const std::vector<TNeedle>& needles, bool ignoreAscii
 }
 
 const TLineMarks& TLineMarker::Get(const TLineSource& source, std::size_t line,
-                                   const TLineCells& cells, const TShownLine& shown) {
+                                   const TLineCells& cells, std::uint64_t shownFrom,
+                                   std::uint64_t shownTo) {
   const std::uint64_t length = source.LineLength(line);
   const bool open = IsOpenLine(source, line);
   const auto found = FLines.find(line);
@@ -50,11 +51,11 @@ const TLineMarks& TLineMarker::Get(const TLineSource& source, std::size_t line,
     const TLineMarks& kept = found->second;
     if (kept.Length == length && kept.Open == open &&
         (length <= KWholeMarkedLine ||
-         (kept.From <= shown.Start.Byte && shown.End.Byte <= kept.To))) {
+         (kept.From <= shownFrom && shownTo <= kept.To))) {
       return kept;
     }
   }
-  return FLines[line] = Make(source, line, cells, shown);
+  return FLines[line] = Make(source, line, cells, shownFrom, shownTo);
 }
 
 void TLineMarker::Changed(std::size_t first) {
@@ -66,13 +67,13 @@ void TLineMarker::Keep(std::size_t first, std::size_t last) {
 }
 
 TLineMarks TLineMarker::Make(const TLineSource& source, std::size_t line, const TLineCells& cells,
-                             const TShownLine& shown) const {
+                             std::uint64_t shownFrom, std::uint64_t shownTo) const {
   TLineMarks marks;
   marks.Length = source.LineLength(line);
   marks.Open = IsOpenLine(source, line);
   const bool whole = marks.Length <= KWholeMarkedLine;
-  marks.From = whole ? 0 : shown.Start.Byte;
-  marks.To = whole ? marks.Length : shown.End.Byte;
+  marks.From = whole ? 0 : shownFrom;
+  marks.To = whole ? marks.Length : shownTo;
   if (Empty()) return marks;
 
   std::uint64_t readFrom = marks.From - std::min(marks.From, FReach);

@@ -1,6 +1,6 @@
 #include <windows.h>
 
-#include "windows/cp932_pairs.h"
+#include "layout/cp932_pairs.h"
 
 namespace quorv {
 

@@ -1,11 +1,11 @@
-#include "windows/line_profile.h"
+#include "layout/line_profile.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <iterator>
 
-#include "windows/codecs.h"
+#include "layout/codecs.h"
 
 namespace quorv {
 namespace {

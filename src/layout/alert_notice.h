@@ -5,10 +5,9 @@
 
 #include <QString>
 
+#include "layout/display_text.h"
+#include "layout/notice.h"
 #include "text/line_source.h"
-#include "windows/desktop_notifier.h"
-
-#include "windows/display_text.h"
 
 namespace quorv {
 

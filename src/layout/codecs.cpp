@@ -1,4 +1,4 @@
-#include "windows/codecs.h"
+#include "layout/codecs.h"
 
 #include <QByteArrayView>
 #include <QList>

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "layout/line_profile.h"
 #include "text/line_source.h"
-#include "windows/line_profile.h"
 
 namespace quorv {
 

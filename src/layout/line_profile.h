@@ -6,9 +6,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "layout/char_cells.h"
+#include "layout/display_text.h"
 #include "text/line_source.h"
-#include "windows/char_cells.h"
-#include "windows/display_text.h"
 
 namespace quorv {
 

@@ -8,7 +8,7 @@
 #include <QString>
 
 #include "follower/file_search.h"
-#include "windows/display_text.h"
+#include "layout/display_text.h"
 
 namespace quorv {
 

@@ -1,4 +1,4 @@
-#include "windows/line_cells.h"
+#include "layout/line_cells.h"
 
 #include <QChar>
 
@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "windows/codecs.h"
+#include "layout/codecs.h"
 
 namespace quorv {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "windows/display_text.h"
+#include "layout/display_text.h"
 
 namespace quorv {
 

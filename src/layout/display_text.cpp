@@ -1,4 +1,4 @@
-#include "windows/display_text.h"
+#include "layout/display_text.h"
 
 #include <QByteArrayView>
 #include <QStringDecoder>
@@ -6,8 +6,8 @@
 #include <array>
 #include <cstring>
 
-#include "windows/codecs.h"
-#include "windows/cp932_pairs.h"
+#include "layout/codecs.h"
+#include "layout/cp932_pairs.h"
 
 namespace quorv {
 namespace {

@@ -1,7 +1,7 @@
-#include "windows/app_title.h"
+#include "layout/app_title.h"
 
+#include "layout/display_text.h"
 #include "platform/path_name.h"
-#include "windows/display_text.h"
 
 namespace quorv {
 

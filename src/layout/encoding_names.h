@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "windows/display_text.h"
+#include "layout/display_text.h"
 
 namespace quorv {
 

@@ -1,4 +1,4 @@
-#include "windows/find_needles.h"
+#include "layout/find_needles.h"
 
 #include <algorithm>
 #include <array>
@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QStringEncoder>
 
-#include "windows/codecs.h"
-#include "windows/display_text.h"
+#include "layout/codecs.h"
+#include "layout/display_text.h"
 
 namespace quorv {
 namespace {

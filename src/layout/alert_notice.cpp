@@ -1,10 +1,10 @@
-#include "windows/alert_notice.h"
+#include "layout/alert_notice.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
-#include "windows/codecs.h"
-#include "windows/display_text.h"
+#include "layout/codecs.h"
+#include "layout/display_text.h"
 
 namespace quorv {
 namespace {

@@ -1,10 +1,10 @@
-#include "windows/selection_text.h"
+#include "layout/selection_text.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "windows/codecs.h"
-#include "windows/line_profile.h"
+#include "layout/codecs.h"
+#include "layout/line_profile.h"
 
 namespace quorv {
 namespace {
