@@ -12,6 +12,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "chars/utf8.h"
+#include "layout/cp932_pairs.h"
+
 namespace quorv {
 namespace {
 
@@ -19,74 +22,45 @@ std::uint8_t ByteAt(std::string_view bytes, std::size_t i) noexcept {
   return static_cast<std::uint8_t>(bytes[i]);
 }
 
-bool InRange(std::uint8_t b, std::uint8_t low, std::uint8_t high) noexcept {
-  return b >= low && b <= high;
+bool IsHalfWidthKatakana(std::uint8_t b) noexcept { return b >= 0xA1 && b <= 0xDF; }
+
+// Lead bytes 0x81-0x9F and 0xE0-0xFC, each with the 256 possible trail bytes.
+constexpr std::size_t KCp932Leads = (0x9F - 0x81 + 1) + (0xFC - 0xE0 + 1);
+
+std::size_t Cp932Slot(std::uint8_t lead, std::uint8_t trail) noexcept {
+  const std::size_t row = lead <= 0x9F ? lead - 0x81u : lead - 0xE0u + (0x9F - 0x81 + 1);
+  return row * 256 + trail;
 }
 
-// How many bytes the character at the start of some bytes takes by its lead and trail bytes.
-struct TCharSize {
-  std::uint8_t Length = 0;  // 0: the bytes end inside the character
-  bool Valid = false;       // else a single byte that starts no character
+// The character of every CP932 pair, asked of the system's converter once.
+class TCp932Pairs {
+public:
+  TCp932Pairs() {
+    FChars.fill(KReplacementChar);
+    std::string pairs;
+    for (int lead = 0x80; lead <= 0xFF; ++lead) {
+      for (int trail = 0x40; trail <= 0xFC; ++trail) {
+        const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
+        if (Cp932CharLength(pair) == 2) pairs += pair;
+      }
+    }
+    const std::u16string chars = DecodeCp932Pairs(pairs);
+    for (std::size_t i = 0; i < chars.size(); ++i) {
+      FChars[Cp932Slot(ByteAt(pairs, 2 * i), ByteAt(pairs, 2 * i + 1))] = chars[i];
+    }
+  }
+
+  char16_t Of(std::uint8_t lead, std::uint8_t trail) const noexcept {
+    return FChars[Cp932Slot(lead, trail)];
+  }
+
+private:
+  std::array<char16_t, KCp932Leads * 256> FChars;
 };
 
-constexpr TCharSize KIncomplete{0, false};
-constexpr TCharSize KStray{1, false};
-
-// Two-byte characters: a lead byte in [lead.first, lead.second] and a trail byte that `trail`
-// accepts.
-template <class TTrail>
-TCharSize PairSize(std::string_view bytes, std::uint8_t leadLow, std::uint8_t leadHigh,
-                   TTrail trail) noexcept {
-  if (!InRange(ByteAt(bytes, 0), leadLow, leadHigh)) return KStray;
-  if (bytes.size() < 2) return KIncomplete;
-  return trail(ByteAt(bytes, 1)) ? TCharSize{2, true} : KStray;
-}
-
-bool EucByte(std::uint8_t b) noexcept { return InRange(b, 0xA1, 0xFE); }
-
-TCharSize EucJpSize(std::string_view bytes) noexcept {
-  const std::uint8_t b = ByteAt(bytes, 0);
-  if (b == 0x8E) {  // half-width katakana
-    return PairSize(bytes, 0x8E, 0x8E, [](std::uint8_t t) { return InRange(t, 0xA1, 0xDF); });
-  }
-  if (b != 0x8F) return PairSize(bytes, 0xA1, 0xFE, EucByte);
-  // JIS X 0212: 0x8F and two bytes.
-  for (std::size_t i = 1; i < 3; ++i) {
-    if (bytes.size() <= i) return KIncomplete;
-    if (!EucByte(ByteAt(bytes, i))) return KStray;
-  }
-  return {3, true};
-}
-
-bool Gb18030Digit(std::uint8_t b) noexcept { return InRange(b, 0x30, 0x39); }
-
-TCharSize Gb18030Size(std::string_view bytes) noexcept {
-  if (!InRange(ByteAt(bytes, 0), 0x81, 0xFE)) return KStray;
-  if (bytes.size() < 2) return KIncomplete;
-  const std::uint8_t second = ByteAt(bytes, 1);
-  if (InRange(second, 0x40, 0x7E) || InRange(second, 0x80, 0xFE)) return {2, true};
-  if (!Gb18030Digit(second)) return KStray;
-  if (bytes.size() < 3) return KIncomplete;
-  if (!InRange(ByteAt(bytes, 2), 0x81, 0xFE)) return KStray;
-  if (bytes.size() < 4) return KIncomplete;
-  return Gb18030Digit(ByteAt(bytes, 3)) ? TCharSize{4, true} : KStray;
-}
-
-TCharSize CharSize(TEncoding encoding, std::string_view bytes) noexcept {
-  switch (encoding) {
-    case TEncoding::EucJp:
-      return EucJpSize(bytes);
-    case TEncoding::EucKr:
-      return PairSize(bytes, 0xA1, 0xFE, EucByte);
-    case TEncoding::Gb18030:
-      return Gb18030Size(bytes);
-    case TEncoding::Big5:
-      return PairSize(bytes, 0x81, 0xFE, [](std::uint8_t t) {
-        return InRange(t, 0x40, 0x7E) || InRange(t, 0xA1, 0xFE);
-      });
-    default:
-      return {1, true};  // single-byte
-  }
+const TCp932Pairs& Cp932Pairs() {
+  static const TCp932Pairs pairs;
+  return pairs;
 }
 
 QStringDecoder Converter(TEncoding encoding) {
@@ -146,7 +120,7 @@ private:
 };
 
 // The characters of the two-byte characters of a multi-byte encoding (lead bytes 0x81 to 0xFE,
-// every trail byte that CharSize accepts) and, for EUC-JP, of its three-byte characters.
+// every trail byte that CharLength accepts) and, for EUC-JP, of its three-byte characters.
 class TPairTable {
 public:
   explicit TPairTable(TEncoding encoding) : FPairs(KLeads * 256, KReplacementChar) {
@@ -155,8 +129,7 @@ public:
     for (int lead = 0x81; lead <= 0xFE; ++lead) {
       for (int trail = 0x00; trail <= 0xFF; ++trail) {
         const std::string pair{static_cast<char>(lead), static_cast<char>(trail)};
-        const TCharSize size = CharSize(encoding, pair);
-        if (size.Length != 2 || !size.Valid) continue;
+        if (CharLength(encoding, pair) != 2) continue;
         chars.push_back(pair);
         places.push_back(
             PairSlot(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)));
@@ -239,12 +212,6 @@ char32_t MultiByteChar(TEncoding encoding, std::string_view character) {
 
 }  // namespace
 
-bool IsSingleByte(TEncoding encoding) noexcept {
-  return encoding != TEncoding::Utf8 && encoding != TEncoding::Cp932 &&
-         encoding != TEncoding::EucJp && encoding != TEncoding::EucKr &&
-         encoding != TEncoding::Gb18030 && encoding != TEncoding::Big5;
-}
-
 const char* ConverterName(TEncoding encoding) noexcept {
   switch (encoding) {
     case TEncoding::EucJp:
@@ -298,38 +265,19 @@ TCodedChar CharAt(TEncoding encoding, std::string_view bytes) {
       break;
   }
   if (IsSingleByte(encoding)) return {1, TableOf<TByteTable>(encoding).Of(b)};
-  const TCharSize size = CharSize(encoding, bytes);
-  if (size.Length == 0) return {};
-  if (!size.Valid) return {1, KReplacementChar};
-  return {size.Length, MultiByteChar(encoding, bytes.substr(0, size.Length))};
+  // A multi-byte character is at least two bytes: one byte is a byte that starts none.
+  const std::size_t length = CharLength(encoding, bytes);
+  if (length == 0) return {};
+  if (length == 1) return {1, KReplacementChar};
+  return {static_cast<std::uint8_t>(length), MultiByteChar(encoding, bytes.substr(0, length))};
 }
 
-std::size_t CharLength(TEncoding encoding, std::string_view bytes) noexcept {
-  if (ByteAt(bytes, 0) < 0x80) return 1;
-  switch (encoding) {
-    case TEncoding::Utf8: {
-      const TUtf8Char c = DecodeUtf8Char(bytes);
-      return c.Kind == TUtf8Kind::Char ? c.Length : c.Kind == TUtf8Kind::Invalid ? 1 : 0;
-    }
-    case TEncoding::Cp932:
-      return Cp932CharLength(bytes);
-    default:
-      return CharSize(encoding, bytes).Length;
-  }
-}
-
-std::size_t WholeChars(TEncoding encoding, std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size()) {
-    if (ByteAt(bytes, i) < 0x80) {
-      ++i;
-      continue;
-    }
-    const TCodedChar c = CharAt(encoding, bytes.substr(i));
-    if (c.Length == 0) break;
-    i += c.Length;
-  }
-  return i;
+char16_t Cp932Char(std::string_view character) noexcept {
+  const std::uint8_t b = ByteAt(character, 0);
+  if (b < 0x80) return b;
+  if (character.size() >= 2) return Cp932Pairs().Of(b, ByteAt(character, 1));
+  if (IsHalfWidthKatakana(b)) return static_cast<char16_t>(0xFF61 + (b - 0xA1));
+  return KReplacementChar;
 }
 
 QChar* DecodeChars(TEncoding encoding, std::string_view bytes, QChar* out) {

@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "layout/display_text.h"
+#include "chars/char_length.h"
+#include "chars/encoding.h"
 
 namespace quorv {
 
@@ -18,23 +19,14 @@ struct TCodedChar {
   char32_t Code = KReplacementChar;
 };
 
-// The character of `encoding` at the start of `bytes` (not empty). How many bytes a character
-// takes follows from its lead and trail bytes alone, so any character boundary is a place to
-// start reading; what the character is comes from Qt's converter, asked once per character and
-// kept. A byte that starts no character of the encoding, or a character the converter does not
-// know, is a character of its own length shown as U+FFFD, so no byte vanishes without a mark;
-// so is a C0 or C1 control that stands for a byte 0x80 or above (the converters' own mark for
-// what they cannot map). An encoding whose converter Qt lacks here shows U+FFFD for every byte
-// from 0x80 on.
+// The character of `encoding` at the start of `bytes` (not empty), of CharLength bytes; what
+// the character is comes from Qt's converter, asked once per character and kept. A byte that
+// starts no character of the encoding, or a character the converter does not know, is a
+// character of its own length shown as U+FFFD, so no byte vanishes without a mark; so is a C0
+// or C1 control that stands for a byte 0x80 or above (the converters' own mark for what they
+// cannot map). An encoding whose converter Qt lacks here shows U+FFFD for every byte from 0x80
+// on.
 [[nodiscard]] TCodedChar CharAt(TEncoding encoding, std::string_view bytes);
-
-// The bytes of the character of `encoding` at the start of `bytes` (not empty), as CharAt
-// counts them, without finding out what the character is.
-[[nodiscard]] std::size_t CharLength(TEncoding encoding, std::string_view bytes) noexcept;
-
-// The length of the whole characters at the start of `bytes` (CharAt): all of them but an
-// incomplete character at the end.
-[[nodiscard]] std::size_t WholeChars(TEncoding encoding, std::string_view bytes);
 
 // Decodes `bytes` character after character (CharAt; an incomplete character at the end shows
 // as one U+FFFD per byte) at `out`, which must have room for bytes.size() code units; returns
@@ -42,8 +34,11 @@ struct TCodedChar {
 // least two bytes, so no more code units are written than there are bytes.
 [[nodiscard]] QChar* DecodeChars(TEncoding encoding, std::string_view bytes, QChar* out);
 
-// True when every character of `encoding` is one byte.
-[[nodiscard]] bool IsSingleByte(TEncoding encoding) noexcept;
+// The character shown for one CP932 character of Cp932CharLength bytes: ASCII as it is,
+// half-width katakana, the pair's character, and U+FFFD for a byte that starts no character, a
+// lead byte without its trail and a pair that CP932 leaves undefined, so no byte vanishes
+// without a mark. Every CP932 character is one UTF-16 code unit.
+[[nodiscard]] char16_t Cp932Char(std::string_view character) noexcept;
 
 // The name of Qt's converter for `encoding`; empty for UTF-8 and CP932, which are read by rules
 // of their own.

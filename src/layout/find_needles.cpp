@@ -98,9 +98,7 @@ std::vector<TNeedle> FindNeedles(const QString& text, TEncodingChoice choice) {
 std::function<bool(std::string_view, std::size_t)> CharStartTest(TEncoding encoding) {
   if (IsSingleByte(encoding)) return nullptr;
   return [encoding](std::string_view line, std::size_t at) {
-    std::size_t i = 0;
-    while (i < at) i += std::max<std::size_t>(1, CharLength(encoding, line.substr(i)));
-    return i == at;
+    return StartsShownChar(encoding, line, at);
   };
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "chars/utf8.h"
 #include "layout/codecs.h"
 
 namespace quorv {

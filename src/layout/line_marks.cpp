@@ -3,24 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "layout/codecs.h"
-#include "layout/display_text.h"
+#include "chars/shown_chars.h"
 #include "layout/line_profile.h"
 
 namespace quorv {
-namespace {
-
-// Where each CP932 character of `bytes` (which start at a character) starts.
-std::vector<bool> CharStarts(TEncoding encoding, std::string_view bytes) {
-  std::vector<bool> starts(bytes.size(), false);
-  for (std::size_t at = 0; at < bytes.size();) {
-    starts[at] = true;
-    at += std::max<std::size_t>(1, CharLength(encoding, bytes.substr(at)));
-  }
-  return starts;
-}
-
-}  // namespace
 
 void TLineMarker::SetPhrases(std::shared_ptr<const TPhraseMatcher> phrases) {
   FPhrases = phrases && !phrases->Empty() ? std::move(phrases) : nullptr;
@@ -50,8 +36,7 @@ const TLineMarks& TLineMarker::Get(const TLineSource& source, std::size_t line,
   if (found != FLines.end()) {
     const TLineMarks& kept = found->second;
     if (kept.Length == length && kept.Open == open &&
-        (length <= KWholeMarkedLine ||
-         (kept.From <= shownFrom && shownTo <= kept.To))) {
+        (length <= KWholeMarkedLine || (kept.From <= shownFrom && shownTo <= kept.To))) {
       return kept;
     }
   }
@@ -110,7 +95,8 @@ void TLineMarker::AddFound(std::string_view bytes, std::uint64_t base, const TLi
   if (FNeedles.empty()) return;
   const TLineProfile& profile = cells.Profile();
   const bool utf8 = profile.Encoding == TEncoding::Utf8;
-  const std::vector<bool> starts = utf8 ? std::vector<bool>() : CharStarts(profile.Encoding, bytes);
+  const std::vector<bool> starts =
+      utf8 ? std::vector<bool>() : ShownCharStarts(profile.Encoding, bytes);
   for (std::size_t k = 0; k < FNeedles.size(); ++k) {
     // Chosen needles count in lines read in the chosen encoding, the others in Automatic lines
     // shown in their form.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <iterator>
 
+#include "chars/utf8.h"
 #include "layout/codecs.h"
 
 namespace quorv {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "chars/utf8.h"
 #include "layout/codecs.h"
 #include "layout/line_profile.h"
 

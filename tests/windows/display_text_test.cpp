@@ -9,6 +9,10 @@
 #include <string_view>
 #include <vector>
 
+#include "chars/char_length.h"
+#include "chars/utf8.h"
+#include "layout/codecs.h"
+
 // A GoogleTest, not a Qt Test: it runs against the Windows build of Qt too, which has no Qt Test
 // and no ICU, where CP932 is decoded by the system's converter.
 
