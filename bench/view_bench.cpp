@@ -35,11 +35,11 @@
 
 #include "follower/file_lines.h"
 #include "follower/phrase_matcher.h"
+#include "layout/find_needles.h"
 #include "platform/file_access.h"
 #include "temp_dir.h"
 #include "text/line_buffer.h"
 #include "text/line_index.h"
-#include "windows/find_needles.h"
 #include "windows/log_view.h"
 
 namespace {

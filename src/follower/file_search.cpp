@@ -6,6 +6,7 @@
 #include <span>
 #include <utility>
 
+#include "chars/shown_chars.h"
 #include "follower/needle_search.h"
 
 namespace quorv {
@@ -17,73 +18,7 @@ constexpr std::size_t KPiece = std::size_t{1} << 20;
 // Bytes read at a time while looking for a hit's line start and end.
 constexpr std::size_t KLineStep = 4096;
 
-std::uint8_t ByteAt(std::string_view text, std::size_t i) noexcept {
-  return static_cast<std::uint8_t>(text[i]);
-}
-
 bool IsLineEndOrNul(char c) noexcept { return c == '\r' || c == '\n' || c == '\0'; }
-
-// The length of the well-formed UTF-8 character at the start of `text` (not empty); 0 when
-// it starts none. `incomplete` is set when `text` ends inside a character that more bytes could
-// complete.
-std::size_t Utf8CharLength(std::string_view text, bool& incomplete) noexcept {
-  const std::uint8_t b = ByteAt(text, 0);
-  if (b < 0x80) return 1;
-  std::size_t length = 0;
-  std::uint8_t low = 0x80;  // the range of the second byte
-  std::uint8_t high = 0xBF;
-  if (b >= 0xC2 && b <= 0xDF) {
-    length = 2;
-  } else if (b >= 0xE0 && b <= 0xEF) {
-    length = 3;
-    if (b == 0xE0) low = 0xA0;   // no overlong forms
-    if (b == 0xED) high = 0x9F;  // no surrogates
-  } else if (b >= 0xF0 && b <= 0xF4) {
-    length = 4;
-    if (b == 0xF0) low = 0x90;
-    if (b == 0xF4) high = 0x8F;  // nothing past U+10FFFF
-  } else {
-    return 0;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    if (i == text.size()) {
-      incomplete = true;
-      return 0;
-    }
-    const std::uint8_t next = ByteAt(text, i);
-    if (next < (i == 1 ? low : 0x80) || next > (i == 1 ? high : 0xBF)) return 0;
-  }
-  return length;
-}
-
-// True when `line` is shown as UTF-8: it is well-formed, or it is `open` and only its last,
-// incomplete character keeps it from being so.
-bool ShownAsUtf8(std::string_view line, bool open) noexcept {
-  for (std::size_t at = 0; at < line.size();) {
-    bool incomplete = false;
-    const std::size_t length = Utf8CharLength(line.substr(at), incomplete);
-    if (length == 0) return open && incomplete;
-    at += length;
-  }
-  return true;
-}
-
-bool IsCp932Lead(std::uint8_t b) noexcept {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-bool IsCp932Trail(std::uint8_t b) noexcept { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
-// True when a CP932 character of `line` starts at `at`: a lead byte with a valid trail byte
-// is one character, every other byte one of its own.
-bool StartsCp932Char(std::string_view line, std::size_t at) noexcept {
-  std::size_t i = 0;
-  while (i < at) {
-    const bool pair =
-        IsCp932Lead(ByteAt(line, i)) && i + 1 < line.size() && IsCp932Trail(ByteAt(line, i + 1));
-    i += pair ? 2 : 1;
-  }
-  return i == at;
-}
 
 bool Findable(const TNeedle& needle) {
   return !needle.Bytes.empty() &&
@@ -93,14 +28,14 @@ bool Findable(const TNeedle& needle) {
 }  // namespace
 
 bool HitShownWhole(std::string_view line, std::size_t start, TNeedleForm form, bool open) noexcept {
-  const bool utf8 = ShownAsUtf8(line, open);
+  const bool utf8 = FormOf(line, open).Encoding == TEncoding::Utf8;
   switch (form) {
     case TNeedleForm::Any:
-      return utf8 || StartsCp932Char(line, start);
+      return utf8 || StartsShownChar(TEncoding::Cp932, line, start);
     case TNeedleForm::Utf8:
       return utf8;
     case TNeedleForm::Cp932:
-      return !utf8 && StartsCp932Char(line, start);
+      return !utf8 && StartsShownChar(TEncoding::Cp932, line, start);
     case TNeedleForm::Chosen:
       break;
   }

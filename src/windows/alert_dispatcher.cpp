@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "windows/alert_notice.h"
+#include "layout/alert_notice.h"
 #include "windows/log_view.h"
 #include "windows/watch_words_form.h"
 

@@ -2,16 +2,9 @@
 
 #include <memory>
 
-#include <QString>
+#include "layout/notice.h"
 
 namespace quorv {
-
-// A message for the desktop's notification service: a short summary and a body of plain text.
-struct TNotice {
-  QString Summary;
-  QString Body;
-  bool operator==(const TNotice&) const = default;
-};
 
 // Shows notices on the desktop, each in place of the one before, so they never pile up.
 class TNotifier {

@@ -4,8 +4,8 @@
 #include <QActionGroup>
 #include <QMenu>
 
+#include "layout/encoding_names.h"
 #include "settings/view_settings.h"
-#include "windows/encoding_names.h"
 #include "windows/log_view.h"
 #include "windows/settings_write.h"
 

@@ -5,8 +5,8 @@
 
 #include <QObject>
 
+#include "layout/display_text.h"
 #include "settings/ini_path.h"
-#include "windows/display_text.h"
 #include "windows/message_boxes.h"
 
 class QMenu;

@@ -3,9 +3,9 @@
 #include <utility>
 #include <vector>
 
-#include "windows/display_text.h"
+#include "layout/display_text.h"
+#include "layout/find_needles.h"
 #include "windows/find_bar.h"
-#include "windows/find_needles.h"
 #include "windows/log_view.h"
 #include "windows/status_line.h"
 #include "windows/window_messages.h"

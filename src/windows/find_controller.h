@@ -10,7 +10,7 @@
 #include "follower/file_search.h"
 #include "follower/follower.h"
 #include "follower/worker.h"
-#include "windows/text_position.h"
+#include "layout/text_position.h"
 
 namespace quorv {
 

@@ -9,14 +9,17 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "layout/alert_notice.h"
+#include "layout/app_title.h"
+#include "layout/display_text.h"
+#include "layout/encoding_names.h"
+#include "layout/find_needles.h"
 #include "quorv/version.h"
 #include "settings/geometry.h"
 #include "settings/ini_path.h"
 #include "ui_form_follow.h"
 #include "windows/alert_dispatcher.h"
-#include "windows/app_title.h"
 #include "windows/design_fonts.h"
-#include "windows/display_text.h"
 #include "windows/encoding_menu.h"
 #include "windows/find_bar.h"
 #include "windows/find_controller.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <utility>
 
-#include "windows/display_text.h"
+#include "layout/display_text.h"
 
 namespace quorv {
 

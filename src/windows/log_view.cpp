@@ -16,8 +16,8 @@
 #include <cmath>
 #include <utility>
 
+#include "layout/selection_text.h"
 #include "windows/log_view_accessible.h"
-#include "windows/selection_text.h"
 
 namespace quorv {
 namespace {
@@ -267,7 +267,7 @@ const TLineMarks& TLogView::LineMarks(std::size_t line) {
   const TLineCells cells = LineCells(line);
   const std::uint64_t left = FirstVisibleCell();
   const TShownLine& text = FShown.Get(line, cells, left, left + ViewCells() + 1);
-  return FMarker.Get(*FLines, line, cells, text);
+  return FMarker.Get(*FLines, line, cells, text.Start.Byte, text.End.Byte);
 }
 
 void TLogView::CopySelection() {
@@ -554,9 +554,10 @@ void TLogView::PaintMarks(QPainter& painter, std::size_t line, const TLineCells&
   const QColor highlight = colours.color(QPalette::Highlight);
   const QRectF row(0, top, viewport()->width(), FLineHeight);
   const bool alerted = FAlertLine == line;
-  const TLineMarks* marks = FMarker.Empty() || line >= BufferLineCount()
-                                ? nullptr
-                                : &FMarker.Get(*FLines, line, cells, text);
+  const TLineMarks* marks =
+      FMarker.Empty() || line >= BufferLineCount()
+          ? nullptr
+          : &FMarker.Get(*FLines, line, cells, text.Start.Byte, text.End.Byte);
   if (alerted) {
     painter.fillRect(row, Blend(highlight, base, KAlertLineShare));
     painter.fillRect(QRectF(0, top, KAlertBarPixels, FLineHeight), highlight);

@@ -14,13 +14,13 @@ class QPainter;
 #include <optional>
 #include <vector>
 
+#include "layout/char_cells.h"
+#include "layout/line_cells.h"
+#include "layout/line_marks.h"
+#include "layout/line_profile.h"
+#include "layout/text_position.h"
 #include "text/line_source.h"
-#include "windows/char_cells.h"
-#include "windows/line_cells.h"
-#include "windows/line_marks.h"
-#include "windows/line_profile.h"
 #include "windows/shown_lines.h"
-#include "windows/text_position.h"
 
 namespace quorv {
 

@@ -1,6 +1,6 @@
 #include "windows/settings_write.h"
 
-#include "windows/display_text.h"
+#include "layout/display_text.h"
 
 namespace quorv {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <iterator>
 
-#include "windows/char_cells.h"
+#include "layout/char_cells.h"
 
 namespace quorv {
 namespace {

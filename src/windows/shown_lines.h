@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "windows/line_cells.h"
+#include "layout/line_cells.h"
 
 namespace quorv {
 

@@ -2,8 +2,8 @@
 
 #include <QLabel>
 
-#include "windows/display_text.h"
-#include "windows/load_progress.h"
+#include "layout/display_text.h"
+#include "layout/load_progress.h"
 #include "windows/window_messages.h"
 
 namespace quorv {

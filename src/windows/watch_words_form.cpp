@@ -6,11 +6,11 @@
 #include <QLocale>
 #include <QPushButton>
 
+#include "layout/alert_time.h"
+#include "layout/display_text.h"
 #include "settings/watch_phrases.h"
 #include "ui_watch_words_form.h"
-#include "windows/alert_time.h"
 #include "windows/design_fonts.h"
-#include "windows/display_text.h"
 #include "windows/front_window.h"
 
 namespace quorv {

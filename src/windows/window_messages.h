@@ -11,10 +11,6 @@ inline constexpr char KCaptionMessage[] = "Quorvwatch Ver.%1 - ";
 // More than one file was dropped on the main window at once.
 inline constexpr char KOnlyOneFileMessage[] = "I permit only one file dropped.";
 
-// The status bar while a file loads: %1 is the per cent done, %2 the bytes read and %3 the
-// file's size, as the locale writes data sizes.
-inline constexpr char KLoadProgressMessage[] = "Loading… %1% (%2 of %3)";
-
 // How a search went: in the find bar for a text, in the status line for a marked line.
 inline constexpr char KSearchingMessage[] = "searching…";
 inline constexpr char KNotFoundMessage[] = "not found";
@@ -45,10 +41,5 @@ inline constexpr char KPausedBelowMessage[] = "paused: %1";
 // The status line's watch list: empty, and with %1 its phrases counted.
 inline constexpr char KWatchingOffMessage[] = "watching off";
 inline constexpr char KWatchingMessage[] = "watching %1";
-
-// The desktop notice of an alert: its summary, %1 the phrase and %2 the file's name; and the
-// line added to its body when %1 lines matched since the last alert was seen.
-inline constexpr char KAlertSummaryMessage[] = "\"%1\" in %2";
-inline constexpr char KAlertCountMessage[] = "\n(%1 matches in all)";
 
 }  // namespace quorv

@@ -6,8 +6,7 @@
 #include <QTest>
 
 #include "form_fixture.h"
-#include "windows/alert_notice.h"
-#include "windows/alert_time.h"
+#include "layout/alert_time.h"
 #include "windows/watch_words_form.h"
 
 namespace quorv {
@@ -85,41 +84,6 @@ private slots:
     QCOMPARE(SelectedPhrase(words), QStringLiteral("(none)"));
     QCOMPARE(form.Follower().WatchWords().Count(), std::size_t{3});
     QCOMPARE(fixture.AttentionAsked, 3);
-  }
-
-  // The start of the line, as a notice shows it.
-  void NoticeLineText_data() {
-    QTest::addColumn<QByteArray>("line");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<TEncodingChoice>("encoding");
-    const QString a = QString::fromUtf8("\xe3\x81\x82");
-    QTest::newRow("plain") << QByteArray("12:00 ERROR disk full") << "12:00 ERROR disk full"
-                           << TEncodingChoice();
-    QTest::newRow("blanks and controls") << QByteArray("\t12:00  ERROR\x1b[31m red \x7f")
-                                         << "12:00 ERROR [31m red" << TEncodingChoice();
-    QTest::newRow("long line") << QByteArray(300, 'x')
-                               << QString(99, QLatin1Char('x')) + QChar(0x2026)
-                               << TEncodingChoice();
-    QTest::newRow("long UTF-8 line cut inside a character")
-        << QByteArray("\xe3\x81\x82").repeated(2000) << a.repeated(99) + QChar(0x2026)
-        << TEncodingChoice();
-    QTest::newRow("CP932") << QByteArray("\x8c\x78\x8d\x90 disk") << QString::fromUtf8("警告 disk")
-                           << TEncodingChoice();
-    QTest::newRow("Windows-1252") << QByteArray("caf\xe9 full") << QStringLiteral("café full")
-                                  << TEncodingChoice(TEncoding::Windows1252);
-    QTest::newRow("long EUC-JP line cut inside a character")
-        << QByteArray("x") + QByteArray(4094, ' ') + "\xc6\xfc\xc6\xfc" << QStringLiteral("x")
-        << TEncodingChoice(TEncoding::EucJp);
-  }
-  void NoticeLineText() {
-    QFETCH(QByteArray, line);
-    QFETCH(QString, text);
-    QFETCH(TEncodingChoice, encoding);
-    TLineBuffer lines;
-    lines.Add("before");
-    lines.Add(line.toStdString());
-    QCOMPARE(quorv::NoticeLineText(lines, 1, encoding), text);
-    QCOMPARE(quorv::NoticeLineText(lines, 2), QString());
   }
 };
 

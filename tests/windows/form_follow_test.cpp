@@ -15,7 +15,7 @@
 #include <QUrl>
 
 #include "form_fixture.h"
-#include "windows/alert_time.h"
+#include "layout/alert_time.h"
 #include "windows/log_view.h"
 #include "windows/watch_words_form.h"
 #include "windows/window_messages.h"

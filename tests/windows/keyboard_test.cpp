@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "form_fixture.h"
-#include "windows/codecs.h"
+#include "layout/codecs.h"
 #include "windows/log_view.h"
 #include "windows/watch_words_form.h"
 

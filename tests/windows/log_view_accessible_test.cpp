@@ -11,9 +11,9 @@
 
 #include "counting_source.h"
 #include "form_fixture.h"
+#include "layout/alert_time.h"
 #include "text/line_buffer.h"
 #include "windows/accessible_interfaces.h"
-#include "windows/alert_time.h"
 #include "windows/find_bar.h"
 #include "windows/status_line.h"
 #include "windows/watch_words_form.h"

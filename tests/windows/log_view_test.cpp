@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -13,9 +14,9 @@
 
 #include "counting_source.h"
 #include "follower/phrase_matcher.h"
+#include "layout/encoding_names.h"
+#include "layout/find_needles.h"
 #include "text/line_buffer.h"
-#include "windows/encoding_names.h"
-#include "windows/find_needles.h"
 
 Q_DECLARE_METATYPE(quorv::TTextPosition)
 
@@ -568,6 +569,39 @@ private slots:
     QCOMPARE(done.takeFirst().at(0).toBool(), false);
     QVERIFY(!view.Copying());
     QCOMPARE(QGuiApplication::clipboard()->text().size(), copied.size());
+  }
+
+  // With an empty active list and no find text the picture is the one of a view without
+  // marks; a phrase in sight changes it, and so does the alert line's mark until a reload.
+  void NothingToMarkChangesNothing() {
+    const auto phrases = [](std::string_view list) {
+      TLineBuffer lines;
+      lines.Split(list);
+      return std::make_shared<const TPhraseMatcher>(lines);
+    };
+    auto buffer = std::make_shared<TLineBuffer>();
+    buffer->Continue(
+        "start\nutf8 \xe8\xad\xa6\xe5\x91\x8a ERROR\nsjis \x8c\x78\x8d\x90 ERROR\n"
+        "\x8c\x78x\ntail ERR");
+    TLogView view;
+    view.resize(500, 200);
+    view.SetLines(buffer);
+    view.show();
+    view.SetFoundText({}, false);
+    const QImage plain = view.grab().toImage();
+    view.SetPhrases(phrases(""));
+    view.SetFoundText(FindNeedles(QString()), true);
+    QCOMPARE(view.grab().toImage(), plain);
+    view.SetPhrases(phrases("ERROR"));
+    QVERIFY(view.grab().toImage() != plain);
+    view.SetPhrases(nullptr);
+    QCOMPARE(view.grab().toImage(), plain);
+
+    view.MarkAlertLine(1);
+    QVERIFY(view.grab().toImage() != plain);
+    view.SetLines(buffer);
+    QCOMPARE(view.AlertLine(), std::nullopt);
+    QCOMPARE(view.grab().toImage(), plain);
   }
 };
 

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "form_fixture.h"
-#include "windows/load_progress.h"
+#include "layout/load_progress.h"
 #include "windows/watch_words_form.h"
 
 Q_DECLARE_METATYPE(quorv::TStatusFacts)

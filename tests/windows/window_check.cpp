@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
+#include "layout/alert_time.h"
 #include "quorv/version.h"
 #include "temp_dir.h"
-#include "windows/alert_time.h"
 #include "windows/form_follow.h"
 #include "windows/local_path.h"
 #include "windows/log_view.h"

@@ -6,10 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "windows/alert_time.h"
-#include "windows/app_title.h"
 #include "windows/form_follow.h"
-#include "windows/load_progress.h"
 
 using TPaths = std::optional<std::vector<std::string>>;
 Q_DECLARE_METATYPE(TPaths)
@@ -20,71 +17,6 @@ class TWindowPartsTest : public QObject {
   Q_OBJECT
 
 private slots:
-  void AlertTime_data() {
-    QTest::addColumn<QString>("locale");
-    QTest::addColumn<QDateTime>("when");
-    QTest::addColumn<QString>("text");
-    const QDate day(2026, 12, 4);
-    QTest::newRow("en_US afternoon") << QStringLiteral("en_US") << QDateTime(day, QTime(13, 2, 3))
-                                     << QStringLiteral("12/4/26 1:02:03 PM");
-    QTest::newRow("de_DE") << QStringLiteral("de_DE") << QDateTime(day, QTime(9, 5, 7))
-                           << QStringLiteral("04.12.26 09:05:07");
-    QTest::newRow("ja_JP") << QStringLiteral("ja_JP") << QDateTime(day, QTime(23, 59, 59))
-                           << QStringLiteral("2026/12/04 23時59分59秒");
-    QTest::newRow("midnight shows the date alone")
-        << QStringLiteral("de_DE") << QDateTime(day, QTime(0, 0, 0, 400))
-        << QStringLiteral("04.12.26");
-    QTest::newRow("a second after midnight")
-        << QStringLiteral("de_DE") << QDateTime(day, QTime(0, 0, 1))
-        << QStringLiteral("04.12.26 00:00:01");
-  }
-  void AlertTime() {
-    QFETCH(QString, locale);
-    QFETCH(QDateTime, when);
-    QFETCH(QString, text);
-    QCOMPARE(AlertTimeText(when, QLocale(locale)), text);
-  }
-
-  void ApplicationTitle_data() {
-    QTest::addColumn<QByteArray>("path");
-    QTest::addColumn<QString>("title");
-    QTest::newRow("installed") << QByteArray("/usr/bin/quorv") << QStringLiteral("quorv");
-    QTest::newRow("cut at the first period, lower case after the first")
-        << QByteArray("/opt/v1.2/QUORV.Tool.exe") << QStringLiteral("Quorv");
-    QTest::newRow("no folder") << QByteArray("Watcher") << QStringLiteral("Watcher");
-    QTest::newRow("unknown path") << QByteArray() << QString();
-  }
-  void ApplicationTitle() {
-    QFETCH(QByteArray, path);
-    QFETCH(QString, title);
-    QCOMPARE(quorv::ApplicationTitle(path.toStdString()), title);
-  }
-
-  void LoadProgress_data() {
-    QTest::addColumn<quint64>("done");
-    QTest::addColumn<quint64>("size");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("start") << quint64{0} << quint64{2048}
-                           << QStringLiteral("Loading… 0% (0 bytes of 2.00 KiB)");
-    QTest::newRow("half") << quint64{1024} << quint64{2048}
-                          << QStringLiteral("Loading… 50% (1.00 KiB of 2.00 KiB)");
-    QTest::newRow("empty file") << quint64{0} << quint64{0}
-                                << QStringLiteral("Loading… 100% (0 bytes of 0 bytes)");
-  }
-  void LoadProgress() {
-    QFETCH(quint64, done);
-    QFETCH(quint64, size);
-    QFETCH(QString, text);
-    const QLocale saved;
-    QLocale::setDefault(QLocale::c());
-    TLoadProgress progress;
-    progress.Done = done;
-    progress.Size = size;
-    const QString shown = LoadProgressText(progress);
-    QLocale::setDefault(saved);
-    QCOMPARE(shown, text);
-  }
-
   // Dropped URLs become the file system's bytes; anything but local files refuses the drop.
   void DropPaths_data() {
     QTest::addColumn<QList<QUrl>>("urls");
