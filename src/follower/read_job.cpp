@@ -54,7 +54,16 @@ public:
       : FJob(job),
         FLines(lines),
         FWake(wake),
-        FBuffer(std::make_unique_for_overwrite<char[]>(KReadPiece)) {}
+        FBuffer(std::make_unique_for_overwrite<char[]>(KReadPiece)) {
+    if (const auto& matcher = job.FRequest.Tally) {
+      // Only the lines of the first segment, or of a read that continues the text, go on
+      // from the tally before; only they can hold the text's first line.
+      FTally.emplace(*matcher, *job.FRequest.File, lines, wake ? job.FTallyAt : std::nullopt,
+                     wake != nullptr);
+    }
+  }
+
+  [[nodiscard]] TTally Tally() const { return FTally ? FTally->Result(FLines) : TTally{}; }
 
   std::span<char> Room(std::size_t want) override {
     return {FBuffer.get(), std::min(want, KReadPiece)};
@@ -65,6 +74,7 @@ public:
     const std::uint64_t start = FLines.End();
     FLines.Continue(piece);
     RollTail(Tail, piece);
+    if (FTally) FTally->Took(FLines, start, piece);
     Took(start, piece, got);
     return !FJob.FCancelled.load(std::memory_order_relaxed) && !FJob.FMatchFailed;
   }
@@ -72,6 +82,7 @@ public:
   void Zeros(std::uint64_t count) override {
     const std::uint64_t start = FLines.End();
     FLines.ContinueWithNuls(count);
+    if (FTally) FTally->Took(FLines, start, {});
     RollTail(Tail, std::string(static_cast<std::size_t>(std::min<std::uint64_t>(count, KTailSize)),
                                '\0'));
     Took(start, {}, count);
@@ -91,6 +102,7 @@ private:
   TLineIndex& FLines;
   const TWorker::TWake* FWake;
   std::unique_ptr<char[]> FBuffer;
+  std::optional<TLineTally> FTally;
 };
 
 // A segment of a load after the first, read and split by a thread of its own into lines
@@ -101,10 +113,14 @@ struct TReadJob::TSegment {
   TLineIndex Lines;
   std::optional<TRangeRead> Read;  // nullopt: the read failed
   std::string Tail;
+  TTally Tally;
 };
 
 TReadJob::TReadJob(TRequest request)
-    : FRequest(std::move(request)), FFrom(FRequest.Lines.End()), FPublishedAt(FFrom) {}
+    : FRequest(std::move(request)),
+      FFrom(FRequest.Lines.End()),
+      FTallyAt(FRequest.TallyOpen),
+      FPublishedAt(FFrom) {}
 
 void TReadJob::Run(const TWorker::TWake& wake) {
   try {
@@ -172,6 +188,7 @@ std::optional<std::uint64_t> TReadJob::ReadRest(const TWorker::TWake& wake, std:
       ReadRange(*FRequest.File, FRequest.Lines.End(), FRequest.To, sink, KReadPiece);
   if (!read) return std::nullopt;
   RollTail(tail, sink.Tail);
+  AddTally(sink.Tally(), 0);
   return read->Arrived;
 }
 
@@ -211,6 +228,7 @@ std::optional<std::uint64_t> TReadJob::ReadInSegments(const TWorker::TWake& wake
       first = ReadRange(*FRequest.File, FFrom, starts.size() > 1 ? starts[1] : FRequest.To, sink,
                         KReadPiece);
       RollTail(tail, sink.Tail);
+      AddTally(sink.Tally(), 0);
     } catch (...) {
       Cancel();  // the load fails: the other segments stop soon
       throw;
@@ -231,6 +249,7 @@ std::optional<std::uint64_t> TReadJob::ReadInSegments(const TWorker::TWake& wake
       return arrived + *rest;
     }
     if (!segment.Read) return std::nullopt;
+    AddTally(segment.Tally, FRequest.Lines.Count());
     FRequest.Lines.Append(std::move(segment.Lines));
     RollTail(tail, segment.Tail);
     arrived += segment.Read->Arrived;
@@ -261,6 +280,7 @@ void TReadJob::ReadSegment(TSegment& segment) noexcept {
     TSink sink(*this, segment.Lines, nullptr);
     segment.Read = ReadRange(*FRequest.File, segment.Start, segment.End, sink, KReadPiece);
     segment.Tail = std::move(sink.Tail);
+    segment.Tally = sink.Tally();
   } catch (const std::bad_alloc&) {
     segment.Read.reset();
   }
@@ -341,6 +361,20 @@ void TReadJob::Publish(const TWorker::TWake& wake) {
     }
   }
   wake();
+}
+
+void TReadJob::AddTally(const TTally& part, std::size_t lineOffset) {
+  TTally& tally = FWork.Tally;
+  for (TTalliedLine line : part.Lines) {
+    line.Line += lineOffset;
+    tally.Lines.push_back(line);
+  }
+  if (part.FirstLine) tally.FirstLine = part.FirstLine;
+  tally.OpenLine = part.OpenLine;
+  if (tally.OpenLine) tally.OpenLine->Line += lineOffset;
+  tally.Open = part.Open;
+  if (tally.Open) tally.Open->Line += lineOffset;
+  FTallyAt = tally.Open;
 }
 
 TReadJob::TProgress TReadJob::TakeProgress() {

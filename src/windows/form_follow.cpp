@@ -66,7 +66,11 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
       FBoxes(ApplicationTitle(FSeams.ExecutablePath), FSeams.ShowBox),
       ui(std::make_unique<Ui::FormFollow>()),
       FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
-      FFollower(*this, FFiles, *FWorker),
+      FChangeWatch(std::make_unique<TSystemChangeWatch>([this](std::function<void()> news) {
+        QMetaObject::invokeMethod(
+            this, [this, news = std::move(news)] { ChangeTold(news); }, Qt::QueuedConnection);
+      })),
+      FFollower(*this, FFiles, *FWorker, FChangeWatch.get()),
       FStatusLine(new TStatusLine(this)),
       FFindBar(new TFindBar(this)),
       FFindWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker(*this)),
@@ -296,6 +300,7 @@ void TFormFollow::RefreshStatus() {
   TStatusFacts facts;
   facts.State = FFollower.State();
   facts.Failing = FFollower.Failing();
+  facts.Notified = FFollower.Notified();
   facts.Progress = FFollower.Progress();
   facts.Lines = FFollower.Lines().Count();
   facts.Size = FFollower.LastSize();
@@ -308,6 +313,14 @@ void TFormFollow::RefreshStatus() {
 void TFormFollow::TimerWatchTimer() {
   if (FBoxes.Open()) return;
   FFollower.PollTick();
+}
+
+void TFormFollow::ChangeTold(std::function<void()> news) {
+  if (FBoxes.Open()) {
+    QTimer::singleShot(KPollInterval, this, [this, news = std::move(news)] { ChangeTold(news); });
+    return;
+  }
+  news();
 }
 
 void TFormFollow::MenuOpenClick() {

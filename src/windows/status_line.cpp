@@ -4,6 +4,7 @@
 
 #include "windows/display_text.h"
 #include "windows/load_progress.h"
+#include "windows/window_messages.h"
 
 namespace quorv {
 namespace {
@@ -38,6 +39,10 @@ QString StateText(const TStatusFacts& facts) {
 TStatusTexts StatusTexts(const TStatusFacts& facts, const QLocale& locale) {
   TStatusTexts texts;
   texts.State = StateText(facts);
+  if (!facts.Notified && facts.State != TFollowState::Idle &&
+      facts.State != TFollowState::Stopped) {
+    texts.State += QStringLiteral(", ") + QLatin1String(KLookingOnceASecondMessage);
+  }
   if (!facts.Following) {
     texts.Paused = facts.NewLinesBelow == 0
                        ? QStringLiteral("paused")

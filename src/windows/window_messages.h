@@ -11,4 +11,8 @@ inline constexpr char KOnlyOneFileMessage[] = "I permit only one file dropped.";
 // %3 the file's size, as the locale writes data sizes.
 inline constexpr char KLoadProgressMessage[] = "Loading… %1% (%2 of %3)";
 
+// Told after the state while the file system does not tell of the followed file's changes and
+// only the once-a-second look finds them.
+inline constexpr char KLookingOnceASecondMessage[] = "looking once a second";
+
 }  // namespace quorv
