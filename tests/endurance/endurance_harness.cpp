@@ -278,7 +278,9 @@ TModelWindow::TSnapshot TModelWindow::Snapshot() const {
   return {count, FShown->LastLineOpen(), Recalled(count - 1)};
 }
 
-TCheckedFollower::TCheckedFollower() : FFollower(FWindow, FFiles, FWorker) {
+TCheckedFollower::TCheckedFollower()
+    : FChanges([this](std::function<void()> call) { FWakes.Post(std::move(call)); }),
+      FFollower(FWindow, FFiles, FWorker, &FChanges) {
   TLineBuffer phrases;
   for (const std::string& phrase : WatchPhrases()) phrases.Add(phrase);
   FFollower.SetWatchWords(phrases);
@@ -291,7 +293,11 @@ void TCheckedFollower::Poll() {
   const std::size_t loadsBefore = FWindow.FLoads;
   const std::uint64_t alertsBefore = FWindow.FAlerts;
   FWindow.FChanged.reset();
-  FFollower.PollTick();
+  if (FWakes.RunPosted() == 0) {
+    FFollower.PollTick();
+  } else {
+    ++FFigures.Woken;
+  }
   ++FFigures.Polls;
 
   std::string fault;
@@ -342,7 +348,7 @@ bool TCheckedFollower::PollWhile(const std::function<bool()>& busy,
     Poll();
     if (!busy()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FWakes.AwaitPost(std::chrono::milliseconds(1));
   }
 }
 
@@ -412,7 +418,8 @@ void PrintFigures(std::string_view test, const TCheckedFollower& follower,
   const TFollowFigures& figures = follower.Figures();
   const TLineSource* shown = follower.Window().Shown();
   std::cout << "[ figures  ] " << test << ": lines written " << linesWritten << ", lines shown "
-            << (shown ? shown->Count() : 0) << ", polls " << figures.Polls
+            << (shown ? shown->Count() : 0) << ", polls " << figures.Polls << " (woken "
+            << figures.Woken << ")"
             << ", lines appended or extended by polls " << figures.LinesByGrowth << ", alerts "
             << figures.Alerts << ", reloads " << figures.Reloads
             << ", phrase lines that came with a reload " << figures.PhraseLinesReloaded;
