@@ -259,8 +259,8 @@ std::optional<std::string> TRecordingFile::Recall(std::uint64_t from, std::uint6
   return bytes;
 }
 
-std::string TModelWindow::Recalled(std::size_t index) const {
-  const auto* lines = dynamic_cast<const TFileLines*>(FShown.get());
+std::string TModelWindow::RecalledFrom(const TLineSource* shown, std::size_t index) {
+  const auto* lines = dynamic_cast<const TFileLines*>(shown);
   const auto* file = lines ? dynamic_cast<const TRecordingFile*>(lines->File().get()) : nullptr;
   if (!file) {
     ADD_FAILURE() << "the view was not given a recorded file's lines";
@@ -290,6 +290,7 @@ void TCheckedFollower::Open(const std::string& path) { FFollower.OpenFile(path);
 
 void TCheckedFollower::Poll() {
   const TModelWindow::TSnapshot before = FWindow.Snapshot();
+  const std::shared_ptr<const TLineSource> shownBefore = FWindow.FShown;
   const std::size_t loadsBefore = FWindow.FLoads;
   const std::uint64_t alertsBefore = FWindow.FAlerts;
   FWindow.FChanged.reset();
@@ -311,10 +312,20 @@ void TCheckedFollower::Poll() {
   }
   std::uint64_t expected = 0;
   if (FWindow.FLoads != loadsBefore) {
-    // A poll's full load brings text never matched: each of its lines counts as new.
+    // A poll's full load brings text never matched: each of its lines counts as new, unless
+    // the text is the one shown before rewritten, whose lines count only beyond those it held.
     // (The last line as loaded: the same poll may have extended it since.)
+    const std::multiset<std::string> held = HeldByARewrite(before, shownBefore.get(), base);
+    std::multiset<std::string> left = held;
     for (std::size_t i = 0; i < base.Count; ++i) {
-      expected += PhrasesIn(i + 1 == base.Count ? base.Last : FWindow.Recalled(i));
+      const std::string line = i + 1 == base.Count ? base.Last : FWindow.Recalled(i);
+      const std::size_t phrases = PhrasesIn(line);
+      if (phrases == 0) continue;
+      if (const auto kept = left.find(line); kept != left.end()) {
+        left.erase(kept);
+      } else {
+        expected += phrases;
+      }
     }
   }
   if (FWindow.FChanged) {
@@ -339,6 +350,25 @@ void TCheckedFollower::Poll() {
   if (fault.empty()) return;
   if (FAlertFaults++ == 0)
     FFirstAlertFault = "poll " + std::to_string(FFigures.Polls) + ": " + fault;
+}
+
+std::multiset<std::string> TCheckedFollower::HeldByARewrite(
+    const TModelWindow::TSnapshot& before, const TLineSource* shownBefore,
+    const TModelWindow::TSnapshot& loaded) const {
+  const auto finishedFirst = [](const TModelWindow::TSnapshot& snapshot) {
+    return snapshot.Count > 1 || (snapshot.Count == 1 && !snapshot.Open);
+  };
+  if (!shownBefore || !finishedFirst(before) || !finishedFirst(loaded) ||
+      TModelWindow::RecalledFrom(shownBefore, 0) != FWindow.Recalled(0)) {
+    return {};
+  }
+  std::multiset<std::string> held;
+  for (std::size_t i = 0; i < before.Count; ++i) {
+    std::string line =
+        i + 1 == before.Count ? before.Last : TModelWindow::RecalledFrom(shownBefore, i);
+    if (PhrasesIn(line) != 0) held.insert(std::move(line));
+  }
+  return held;
 }
 
 bool TCheckedFollower::PollWhile(const std::function<bool()>& busy,

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -134,7 +135,9 @@ public:
 
   TSnapshot Snapshot() const;
   // Line `index` of the shown lines as the follower read it.
-  std::string Recalled(std::size_t index) const;
+  std::string Recalled(std::size_t index) const { return RecalledFrom(FShown.get(), index); }
+  // Line `index` of `lines`, lines the view was given, as the follower read it.
+  static std::string RecalledFrom(const TLineSource* lines, std::size_t index);
   const TLineSource* Shown() const { return FShown.get(); }
 
   std::shared_ptr<const TLineSource> FShown;
@@ -162,7 +165,9 @@ struct TFollowFigures {
 // alerts are checked against the lines that poll added: a poll that appends raises one alert per
 // (line, phrase) for the lines it added, and for a line it finished only for the phrases not
 // already in the part shown before; a poll that loads the file whole raises one alert per
-// (line, phrase) of what it loaded.
+// (line, phrase) of what it loaded, but when that text begins with the same finished first line
+// as the text shown before (a rewrite), only for the lines holding a phrase that the text before
+// did not hold, counting repeats.
 class TCheckedFollower {
 public:
   TCheckedFollower();
@@ -185,6 +190,12 @@ public:
   const TFollowFigures& Figures() const { return FFigures; }
 
 private:
+  // The lines holding a phrase of the text shown `before` the poll, when the text it `loaded`
+  // whole begins with the same finished first line; empty otherwise.
+  std::multiset<std::string> HeldByARewrite(const TModelWindow::TSnapshot& before,
+                                            const TLineSource* shownBefore,
+                                            const TModelWindow::TSnapshot& loaded) const;
+
   TModelWindow FWindow;
   TRecordingFileSystem FFiles;
   TInlineWorker FWorker;
