@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace quorv {
 namespace {
@@ -40,14 +41,17 @@ void TLineTally::Begin(std::size_t line) {
   FSeen = true;
 }
 
-void TLineTally::Took(const TLineIndex& lines, std::uint64_t pieceStart, std::string_view piece) {
+void TLineTally::Took(const TLineIndex& lines, std::uint64_t pieceStart, std::string_view piece,
+                      const std::vector<std::size_t>* holding) {
   const std::uint64_t pieceEnd = pieceStart + piece.size();
   for (std::size_t line = FPoint.Line; line < lines.Count(); ++line) {
     if (line != FPoint.Line) Begin(line);
     const TLineIndex::TRange range = lines.Range(line);
     const std::uint64_t from = std::max(range.Start, pieceStart);
     const std::uint64_t to = std::min(range.End, pieceEnd);
-    if (to > from) {
+    if (holding) {
+      FPoint.Holds = std::binary_search(holding->begin(), holding->end(), line);
+    } else if (to > from) {
       FPoint.State = FMatcher.Scan(FPoint.State,
                                    piece.substr(static_cast<std::size_t>(from - pieceStart),
                                                 static_cast<std::size_t>(to - from)),
@@ -90,8 +94,9 @@ std::optional<TLineHash> TLineTally::HashOf(TLineIndex::TRange range, std::uint6
   return hash;
 }
 
-TTally TLineTally::Result(const TLineIndex& lines) const {
-  TTally tally = FTally;
+TTally TLineTally::TakeResult(const TLineIndex& lines) {
+  TTally tally = std::move(FTally);
+  FTally = {};
   if (lines.LastLineOpen() && FPoint.Line + 1 == lines.Count() && FSeen) {
     tally.Open = FPoint;
     if (FPoint.Holds) {
@@ -113,6 +118,7 @@ void TTextTally::Reset(const TTally& tally) {
 }
 
 void TTextTally::Add(const TTally& tally) {
+  FCounts.reserve(FCounts.size() + tally.Lines.size());
   for (const TTalliedLine& line : tally.Lines) ++FCounts[line.Hash];
   if (tally.FirstLine) FFirstLine = tally.FirstLine;
   FOpenLine = tally.OpenLine ? std::optional(tally.OpenLine->Hash) : std::nullopt;

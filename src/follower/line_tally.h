@@ -53,11 +53,14 @@ public:
   TLineTally(const TPhraseMatcher& matcher, TOpenFile& file, const TLineIndex& lines,
              std::optional<TTallyPoint> open, bool firstLine);
 
-  // `lines` was continued with `piece`, the bytes at `pieceStart` (empty for a gap).
-  void Took(const TLineIndex& lines, std::uint64_t pieceStart, std::string_view piece);
-  // The tally of the lines split since the start; the unfinished last line as it stands (its
-  // bytes read back when it holds a phrase).
-  [[nodiscard]] TTally Result(const TLineIndex& lines) const;
+  // `lines` was continued with `piece`, the bytes at `pieceStart` (empty for a gap). `holding`:
+  // the lines of the piece that hold a phrase, in order, as a matching of all their bytes found;
+  // null: the tally scans the piece itself.
+  void Took(const TLineIndex& lines, std::uint64_t pieceStart, std::string_view piece,
+            const std::vector<std::size_t>* holding = nullptr);
+  // The tally of the lines split since the start, once; the unfinished last line as it stands
+  // (its bytes read back when it holds a phrase).
+  [[nodiscard]] TTally TakeResult(const TLineIndex& lines);
 
 private:
   // The hash of line `line`'s bytes [range.Start, range.End), of which those from pieceStart

@@ -63,7 +63,8 @@ public:
     }
   }
 
-  [[nodiscard]] TTally Tally() const { return FTally ? FTally->Result(FLines) : TTally{}; }
+  // Once, when the segment has been read.
+  [[nodiscard]] TTally TakeTally() { return FTally ? FTally->TakeResult(FLines) : TTally{}; }
 
   std::span<char> Room(std::size_t want) override {
     return {FBuffer.get(), std::min(want, KReadPiece)};
@@ -74,7 +75,6 @@ public:
     const std::uint64_t start = FLines.End();
     FLines.Continue(piece);
     RollTail(Tail, piece);
-    if (FTally) FTally->Took(FLines, start, piece);
     Took(start, piece, got);
     return !FJob.FCancelled.load(std::memory_order_relaxed) && !FJob.FMatchFailed;
   }
@@ -82,7 +82,6 @@ public:
   void Zeros(std::uint64_t count) override {
     const std::uint64_t start = FLines.End();
     FLines.ContinueWithNuls(count);
-    if (FTally) FTally->Took(FLines, start, {});
     RollTail(Tail, std::string(static_cast<std::size_t>(std::min<std::uint64_t>(count, KTailSize)),
                                '\0'));
     Took(start, {}, count);
@@ -93,9 +92,11 @@ public:
 private:
   void Took(std::uint64_t start, std::string_view piece, std::uint64_t count) {
     FJob.FDone.fetch_add(count, std::memory_order_relaxed);
-    if (!FWake) return;
-    if (FJob.FRequest.Matching.Matcher) FJob.MatchPiece(start, piece);
-    FJob.Publish(*FWake);
+    // The lines a read matches are tallied by what the matching found in them.
+    const bool matched = FWake && FJob.FRequest.Matching.Matcher;
+    if (matched) FJob.MatchPiece(start, piece);
+    if (FTally) FTally->Took(FLines, start, piece, matched ? &FJob.FHolding : nullptr);
+    if (FWake) FJob.Publish(*FWake);
   }
 
   TReadJob& FJob;
@@ -188,7 +189,7 @@ std::optional<std::uint64_t> TReadJob::ReadRest(const TWorker::TWake& wake, std:
       ReadRange(*FRequest.File, FRequest.Lines.End(), FRequest.To, sink, KReadPiece);
   if (!read) return std::nullopt;
   RollTail(tail, sink.Tail);
-  AddTally(sink.Tally(), 0);
+  AddTally(sink.TakeTally(), 0);
   return read->Arrived;
 }
 
@@ -228,7 +229,7 @@ std::optional<std::uint64_t> TReadJob::ReadInSegments(const TWorker::TWake& wake
       first = ReadRange(*FRequest.File, FFrom, starts.size() > 1 ? starts[1] : FRequest.To, sink,
                         KReadPiece);
       RollTail(tail, sink.Tail);
-      AddTally(sink.Tally(), 0);
+      AddTally(sink.TakeTally(), 0);
     } catch (...) {
       Cancel();  // the load fails: the other segments stop soon
       throw;
@@ -280,7 +281,7 @@ void TReadJob::ReadSegment(TSegment& segment) noexcept {
     TSink sink(*this, segment.Lines, nullptr);
     segment.Read = ReadRange(*FRequest.File, segment.Start, segment.End, sink, KReadPiece);
     segment.Tail = std::move(sink.Tail);
-    segment.Tally = sink.Tally();
+    segment.Tally = sink.TakeTally();
   } catch (const std::bad_alloc&) {
     segment.Read.reset();
   }
@@ -291,6 +292,7 @@ void TReadJob::MatchPiece(std::uint64_t pieceStart, std::string_view piece) {
   TMatching& matching = FRequest.Matching;
   TLineScanner& scanner = *matching.Scanner;
   const std::uint64_t pieceEnd = pieceStart + piece.size();
+  FHolding.clear();
   for (std::size_t line = FMatchFrom; line < lines.Count(); ++line) {
     const TLineIndex::TRange range = lines.Range(line);
     std::uint64_t from = std::max(range.Start, pieceStart);
@@ -313,6 +315,7 @@ void TReadJob::MatchPiece(std::uint64_t pieceStart, std::string_view piece) {
                    FFound);
       for (const std::uint32_t phrase : FFound) FWork.Alerts.push_back({line, phrase});
     }
+    if (scanner.Holds()) FHolding.push_back(line);
     matching.Open.reset();
     if (line + 1 == lines.Count() && lines.LastLineOpen()) matching.Open = TScanPoint{line, end};
   }
@@ -365,6 +368,7 @@ void TReadJob::Publish(const TWorker::TWake& wake) {
 
 void TReadJob::AddTally(const TTally& part, std::size_t lineOffset) {
   TTally& tally = FWork.Tally;
+  tally.Lines.reserve(tally.Lines.size() + part.Lines.size());
   for (TTalliedLine line : part.Lines) {
     line.Line += lineOffset;
     tally.Lines.push_back(line);

@@ -143,6 +143,7 @@ private:
   bool FMatchFailed = false;   // a line's earlier part could not be read again
   std::size_t FMatchFrom = 0;  // the first line not yet matched whole
   std::vector<std::uint32_t> FFound;
+  std::vector<std::size_t> FHolding;    // lines the last piece matched that hold a phrase, in order
   std::optional<TTallyPoint> FTallyAt;  // where the tally stands in FRequest.Lines' open line
   TResult FWork;  // built on the worker's thread, handed over when the read ends
 
