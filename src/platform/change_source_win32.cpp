@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -56,13 +57,14 @@ public:
       if (handle != INVALID_HANDLE_VALUE) folder.reset(handle);
     }
     const bool watched = folder != nullptr;
-    {
-      const std::lock_guard lock(FMutex);
-      FNext = std::move(folder);
-      FNextName = std::move(name);
-      FRearm = true;
-    }
+    std::unique_lock lock(FMutex);
+    FNext = std::move(folder);
+    FNextName = std::move(name);
+    FRearm = true;
     ::SetEvent(FArmed.get());
+    // Changes are told only from the waiting thread's first read of the folder on: wait for it,
+    // so that a change right after Arm is not lost (a bound, should the thread not be waiting).
+    FTaken.wait_for(lock, std::chrono::seconds(1), [this] { return !FRearm; });
     return watched;
   }
 
@@ -93,10 +95,12 @@ private:
   void TakeArmed() {
     const std::lock_guard lock(FMutex);
     if (!FRearm) return;
-    FRearm = false;
     Release();
     FFolder = std::move(FNext);
     FName = std::move(FNextName);
+    if (FFolder) Read();
+    FRearm = false;
+    FTaken.notify_all();
   }
 
   // Waiting thread: ends the read on the folder held, waiting until the system lets go of the
@@ -151,6 +155,7 @@ private:
   alignas(DWORD) BYTE FBuffer[32 * 1024];
 
   std::mutex FMutex;  // guards what follows: what Arm hands to the waiting thread
+  std::condition_variable FTaken;
   THandle FNext;
   std::wstring FNextName;
   bool FRearm = false;

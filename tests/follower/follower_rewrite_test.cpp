@@ -44,6 +44,10 @@ protected:
     switch (how) {
       case TReplace::Rename:
         Write(text, FPath + ".tmp");
+#ifdef _WIN32
+        // Windows replaces no file that is open, even for deletion: the save moves it away.
+        fs::rename(FPath, FPath + ".saved" + std::to_string(++FSaves));
+#endif
         fs::rename(FPath + ".tmp", FPath);
         break;
       case TReplace::InPlace:
@@ -60,6 +64,8 @@ protected:
         break;
     }
   }
+
+  int FSaves = 0;
 };
 
 class RewriteTest : public RewriteFixture, public ::testing::WithParamInterface<TRewriteCase> {};
