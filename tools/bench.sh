@@ -115,6 +115,12 @@ findi=$(median "${findsi[@]}") rgfindi=$(median "${rgfindsi[@]}")
 echo "find ${find}s  rg ${rgfind}s  ratio $(ratio "$find" "$rgfind")  (target <= 1.0)"
 echo "ignoring case: find ${findi}s  rg -i ${rgfindi}s  ratio $(ratio "$findi" "$rgfindi")  (target <= 1.0)"
 
+echo "== from write() to the alert over 200 appends: woken by the file system, against the once-a-second look alone"
+latency=$("$bench" latency "$data")
+get() { echo "$latency" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "woken: median $(get woken_median_ms) ms, p99 $(get woken_p99_ms) ms  (targets <= 30, <= 100)"
+echo "looked: median $(get looked_median_ms) ms, p99 $(get looked_p99_ms) ms  ratio of medians $(ratio "$(get looked_median_ms)" "$(get woken_median_ms)")"
+
 echo "== log view (offscreen): 1 GiB against 1 MiB; a line of 50 MiB against 1 KiB and 100 bytes"
 build-bench/bench/view_bench "$data/log1m" "$data/log1g"
 

@@ -1,5 +1,6 @@
 #include "follower/follower.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace quorv {
@@ -12,10 +13,18 @@ std::size_t FinishedCount(const TFileLines& lines) noexcept {
 
 }  // namespace
 
-TFollower::TFollower(TFollowerWindow& window, const TFileSystem& files, TWorker& worker)
-    : FWindow(window), FFiles(files), FWorker(worker), FLines(std::make_shared<TFileLines>()) {}
+TFollower::TFollower(TFollowerWindow& window, const TFileSystem& files, TWorker& worker,
+                     TChangeWatch* changes)
+    : FWindow(window),
+      FFiles(files),
+      FWorker(worker),
+      FChanges(changes),
+      FLines(std::make_shared<TFileLines>()) {}
 
-TFollower::~TFollower() { CancelRead(); }
+TFollower::~TFollower() {
+  if (FChanges) FChanges->Watch({}, {});
+  CancelRead();
+}
 
 void TFollower::Enter(TFollowState next) {
   FState = next;
@@ -48,6 +57,9 @@ void TFollower::SetWatchWords(const TLineBuffer& words) {
   auto matcher = std::make_shared<const TPhraseMatcher>(FWatchWords);
   FMatching = {};
   if (!matcher->Empty()) FMatching.Matcher = std::move(matcher);
+  // The text was tallied by other phrases: a reload counts as a new log.
+  FTally.Clear();
+  FTallied.reset();
 }
 
 void TFollower::ClearWatchWords() { SetWatchWords(TLineBuffer{}); }
@@ -63,7 +75,29 @@ void TFollower::OpenFile(std::string path) {
   FFilePath = std::move(path);
   // The user chose this file: a failure to read it is news, whatever failed before.
   FFailing = false;
+  WatchChanges();
   LoadFile(FFilePath);
+}
+
+void TFollower::WatchChanges() {
+  const bool notified = FChanges && FChanges->Watch(FFilePath, [this] { ChangeNoticed(); });
+  if (notified == FNotified) return;
+  FNotified = notified;
+  FWindow.StatusChanged();
+}
+
+void TFollower::ChangeNoticed() {
+  if (FRunning) {
+    FChangedMeanwhile = true;
+    return;
+  }
+  PollTick();
+}
+
+void TFollower::LookIfChangedMeanwhile() {
+  if (FRunning || !FChangedMeanwhile) return;
+  FChangedMeanwhile = false;
+  PollTick();
 }
 
 void TFollower::LoadFile(const std::string& path) { Load(path, false); }
@@ -88,6 +122,7 @@ void TFollower::Load(const std::string& path, bool match) {
   request.To = probe->Size;
   request.ShowProgress = true;
   if (match) request.Matching = LendMatching();
+  AskTally(request, false);
   FProgress = {0, probe->Size};
   Enter(TFollowState::Loading);
   Start(TReadKind::Load, FLines, *probe, std::move(request));
@@ -159,13 +194,15 @@ void TFollower::ReadGrowth(std::uint64_t newSize) {
   request.To = newSize;
   request.Tail = FTail.Bytes;
   request.Matching = LendMatching();
+  AskTally(request, true);
   Start(TReadKind::Growth, FLines, TFileProbe{newSize, *FIdentity}, std::move(request));
 }
 
 void TFollower::Start(TReadKind kind, std::shared_ptr<TFileLines> lines, const TFileProbe& probe,
                       TReadJob::TRequest request) {
+  std::shared_ptr<const TPhraseMatcher> tallied = request.Tally;
   auto job = std::make_shared<TReadJob>(std::move(request));
-  FRunning = TRunning{kind, job, std::move(lines), probe};
+  FRunning = TRunning{kind, job, std::move(lines), probe, std::move(tallied)};
   FWorker.Run([job](const TWorker::TWake& wake) { job->Run(wake); },
               FWakeGuard.Bind([this, job] { ReadWoken(job); }));
 }
@@ -205,6 +242,7 @@ void TFollower::ReadWoken(const std::shared_ptr<TReadJob>& job) {
   TRunning finished = std::move(running);
   FRunning.reset();
   Finish(std::move(finished), std::move(*result));
+  LookIfChangedMeanwhile();
 }
 
 void TFollower::Finish(TRunning running, TReadJob::TResult result) {
@@ -239,6 +277,7 @@ void TFollower::FinishLoad(const TRunning& running, TReadJob::TResult& result) {
   FTail = result.Tail ? TTail{std::move(*result.Tail), true} : TTail{};
   FFailing = false;
   TakeBackMatching(std::move(result.Matching));
+  TallyLoad(running, result);
   Show(running.Lines, firstChanged);
   FWindow.ScrollToEnd();
   Enter(TFollowState::Following);
@@ -251,6 +290,7 @@ void TFollower::FinishGrowth(const TRunning& running, TReadJob::TResult& result)
   FLastSize = running.Probe.Size;
   FTail = result.Tail ? TTail{std::move(*result.Tail), true} : TTail{};
   TakeBackMatching(std::move(result.Matching));
+  TallyGrowth(running, result);
   if (FFailing) {
     FFailing = false;
     FWindow.StatusChanged();
@@ -259,6 +299,38 @@ void TFollower::FinishGrowth(const TRunning& running, TReadJob::TResult& result)
   FWindow.ScrollToEnd();
   FWindow.StatusChanged();
   for (const TAlert& alert : result.Alerts) FWindow.RaiseAlert(alert);
+}
+
+void TFollower::AskTally(TReadJob::TRequest& request, bool continues) const {
+  if (!FMatching.Matcher) return;
+  if (continues) {
+    // A text whose earlier lines were not tallied by these phrases stays untallied.
+    if (FTallied != FMatching.Matcher) return;
+    request.TallyOpen = FTally.Open();
+  }
+  request.Tally = FMatching.Matcher;
+}
+
+void TFollower::TallyLoad(const TRunning& running, TReadJob::TResult& result) {
+  const bool rewrite = running.Tallied && running.Tallied == FTallied && FTally.Known() &&
+                       result.Tally.FirstLine == FTally.FirstLine();
+  if (rewrite && !result.Alerts.empty()) {
+    const std::vector<std::size_t> added = FTally.Added(result.Tally);
+    std::erase_if(result.Alerts, [&added](const TAlert& alert) {
+      return !std::binary_search(added.begin(), added.end(), alert.Line);
+    });
+  }
+  FTally.Reset(result.Tally);
+  FTallied = running.Tallied;
+}
+
+void TFollower::TallyGrowth(const TRunning& running, const TReadJob::TResult& result) {
+  if (!running.Tallied || running.Tallied != FTallied) {
+    FTally.Clear();
+    FTallied.reset();
+    return;
+  }
+  FTally.Add(result.Tally);
 }
 
 void TFollower::Show(const std::shared_ptr<TFileLines>& lines, std::size_t firstChanged) {

@@ -9,6 +9,7 @@
 #include "follower/file_lines.h"
 #include "follower/read_job.h"
 #include "follower/worker.h"
+#include "platform/change_watch.h"
 #include "platform/file_access.h"
 #include "text/line_buffer.h"
 
@@ -79,10 +80,18 @@ struct TLoadProgress {
 // new bytes are read), is reloaded whole; a file gone between the look and the open counts as
 // missing; only regular files are opened, so a FIFO or device never blocks; a failure that
 // lasts is reported once.
+//
+// A change the file system tells of (through the change watch given, if any) looks at once, as
+// a poll does; while a read runs, the changes told meanwhile make one look after it. The
+// once-a-second poll stays, for files whose changes are not told: a lost or late notification
+// only delays what the next poll finds.
 class TFollower {
 public:
-  TFollower(TFollowerWindow& window, const TFileSystem& files, TWorker& worker);
-  // A running read is cancelled; the worker must outlive the follower.
+  // `changes` null: only polls find the file's changes.
+  TFollower(TFollowerWindow& window, const TFileSystem& files, TWorker& worker,
+            TChangeWatch* changes = nullptr);
+  // A running read is cancelled and the watch silenced; the worker and the watch must outlive
+  // the follower.
   ~TFollower();
   TFollower(const TFollower&) = delete;
   TFollower& operator=(const TFollower&) = delete;
@@ -94,6 +103,9 @@ public:
   // not reported again.
   [[nodiscard]] bool Failing() const noexcept { return FFailing; }
   [[nodiscard]] TLoadProgress Progress() const noexcept { return FProgress; }
+  // True while the file system tells of the followed path's changes; false: only the
+  // once-a-second poll finds them.
+  [[nodiscard]] bool Notified() const noexcept { return FNotified; }
   // The followed file's lines, where they lie in the file and the file they are read from.
   [[nodiscard]] const TFileLines& Lines() const noexcept { return *FLines; }
   [[nodiscard]] const TLineBuffer& WatchWords() const noexcept { return FWatchWords; }
@@ -126,12 +138,18 @@ public:
   void PollTick();
 
 private:
+  void WatchChanges();
+  // The watch told of a change: poll now, or once the running read has ended.
+  void ChangeNoticed();
+  void LookIfChangedMeanwhile();
+
   enum class TReadKind { Load, Growth };
   struct TRunning {
     TReadKind Kind = TReadKind::Load;
     std::shared_ptr<TReadJob> Job;
-    std::shared_ptr<TFileLines> Lines;  // where the read's lines go
-    TFileProbe Probe;                   // the file as it was when the read began
+    std::shared_ptr<TFileLines> Lines;              // where the read's lines go
+    TFileProbe Probe;                               // the file as it was when the read began
+    std::shared_ptr<const TPhraseMatcher> Tallied;  // the phrases the read tallies lines by
   };
   struct TLook {
     TPollFinding Finding = TPollFinding::Waiting;
@@ -158,6 +176,13 @@ private:
   void Finish(TRunning running, TReadJob::TResult result);
   void FinishLoad(const TRunning& running, TReadJob::TResult& result);
   void FinishGrowth(const TRunning& running, TReadJob::TResult& result);
+  // Asks `request` to tally its lines by the active phrases, going on from the text's tally
+  // when it continues the text.
+  void AskTally(TReadJob::TRequest& request, bool continues) const;
+  // Keeps the tally of the text a load read, and drops the alerts of a rewrite of the text
+  // before (the same first line) for lines that text held.
+  void TallyLoad(const TRunning& running, TReadJob::TResult& result);
+  void TallyGrowth(const TRunning& running, const TReadJob::TResult& result);
   void ReadFailed();
   // Hands the matching to a read, when a phrase can match; empty otherwise.
   TMatching LendMatching();
@@ -167,6 +192,7 @@ private:
   TFollowerWindow& FWindow;
   const TFileSystem& FFiles;
   TWorker& FWorker;
+  TChangeWatch* FChanges;
 
   TFollowState FState = TFollowState::Idle;
   bool FTimerEnabled = false;
@@ -181,6 +207,12 @@ private:
   TLoadProgress FProgress;
   TLineBuffer FWatchWords;
   TMatching FMatching;  // Matcher null while no phrase can match
+  // The matching lines and the first line of the text the last read left, by the phrases of
+  // FTallied (null: not tallied).
+  TTextTally FTally;
+  std::shared_ptr<const TPhraseMatcher> FTallied;
+  bool FNotified = false;
+  bool FChangedMeanwhile = false;  // a change was told while a read ran
   // A read's news that arrives after the follower's end is dropped.
   TWakeGuard FWakeGuard;
 };

@@ -117,6 +117,7 @@ TLineScanner::TLineScanner(const TPhraseMatcher& matcher) : FMatcher(matcher) {}
 
 void TLineScanner::BeginLine() noexcept {
   FState = TPhraseMatcher::KStart;
+  FHolds = false;
   if (++FLineSerial == 0) {
     std::fill(FSeenInLine.begin(), FSeenInLine.end(), 0);
     FLineSerial = 1;
@@ -125,6 +126,7 @@ void TLineScanner::BeginLine() noexcept {
 
 void TLineScanner::Feed(std::string_view bytes, std::vector<std::uint32_t>& firstFound) {
   FState = FMatcher.Scan(FState, bytes, [&](std::uint32_t phrase) {
+    FHolds = true;
     if (phrase >= FSeenInLine.size()) FSeenInLine.resize(phrase + 1, 0);
     if (FSeenInLine[phrase] != FLineSerial) {
       FSeenInLine[phrase] = FLineSerial;

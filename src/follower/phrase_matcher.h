@@ -84,12 +84,15 @@ public:
   // Scans the next bytes of the current line and appends to `firstFound` the index of each
   // phrase that now occurs in the line and had not occurred in the bytes scanned before.
   void Feed(std::string_view bytes, std::vector<std::uint32_t>& firstFound);
+  // True when a phrase occurred in the bytes scanned since the line began.
+  [[nodiscard]] bool Holds() const noexcept { return FHolds; }
 
 private:
   const TPhraseMatcher& FMatcher;
   TPhraseMatcher::TState FState = TPhraseMatcher::KStart;
   std::vector<std::uint32_t> FSeenInLine;  // per phrase: the line serial that last saw it
   std::uint32_t FLineSerial = 1;
+  bool FHolds = false;
 };
 
 template <class TFound>

@@ -54,7 +54,17 @@ public:
       : FJob(job),
         FLines(lines),
         FWake(wake),
-        FBuffer(std::make_unique_for_overwrite<char[]>(KReadPiece)) {}
+        FBuffer(std::make_unique_for_overwrite<char[]>(KReadPiece)) {
+    if (const auto& matcher = job.FRequest.Tally) {
+      // Only the lines of the first segment, or of a read that continues the text, go on
+      // from the tally before; only they can hold the text's first line.
+      FTally.emplace(*matcher, *job.FRequest.File, lines, wake ? job.FTallyAt : std::nullopt,
+                     wake != nullptr);
+    }
+  }
+
+  // Once, when the segment has been read.
+  [[nodiscard]] TTally TakeTally() { return FTally ? FTally->TakeResult(FLines) : TTally{}; }
 
   std::span<char> Room(std::size_t want) override {
     return {FBuffer.get(), std::min(want, KReadPiece)};
@@ -83,15 +93,18 @@ public:
 private:
   void Took(std::uint64_t start, std::string_view piece, std::uint64_t count) {
     FJob.FDone.fetch_add(count, std::memory_order_relaxed);
-    if (!FWake) return;
-    if (FJob.FRequest.Matching.Matcher) FJob.MatchPiece(start, piece);
-    FJob.Publish(*FWake);
+    // The lines a read matches are tallied by what the matching found in them.
+    const bool matched = FWake && FJob.FRequest.Matching.Matcher;
+    if (matched) FJob.MatchPiece(start, piece);
+    if (FTally) FTally->Took(FLines, start, piece, matched ? &FJob.FHolding : nullptr);
+    if (FWake) FJob.Publish(*FWake);
   }
 
   TReadJob& FJob;
   TLineIndex& FLines;
   const TWorker::TWake* FWake;
   std::unique_ptr<char[]> FBuffer;
+  std::optional<TLineTally> FTally;
 };
 
 // A segment of a load after the first, read and split by a thread of its own into lines
@@ -102,10 +115,14 @@ struct TReadJob::TSegment {
   TLineIndex Lines;
   std::optional<TRangeRead> Read;  // nullopt: the read failed
   std::string Tail;
+  TTally Tally;
 };
 
 TReadJob::TReadJob(TRequest request)
-    : FRequest(std::move(request)), FFrom(FRequest.Lines.End()), FPublishedAt(FFrom) {}
+    : FRequest(std::move(request)),
+      FFrom(FRequest.Lines.End()),
+      FTallyAt(FRequest.TallyOpen),
+      FPublishedAt(FFrom) {}
 
 void TReadJob::Run(const TWorker::TWake& wake) {
   try {
@@ -173,6 +190,7 @@ std::optional<std::uint64_t> TReadJob::ReadRest(const TWorker::TWake& wake, std:
       ReadRange(*FRequest.File, FRequest.Lines.End(), FRequest.To, sink, KReadPiece);
   if (!read) return std::nullopt;
   RollTail(tail, sink.Tail);
+  AddTally(sink.TakeTally(), 0);
   return read->Arrived;
 }
 
@@ -212,6 +230,7 @@ std::optional<std::uint64_t> TReadJob::ReadInSegments(const TWorker::TWake& wake
       first = ReadRange(*FRequest.File, FFrom, starts.size() > 1 ? starts[1] : FRequest.To, sink,
                         KReadPiece);
       RollTail(tail, sink.Tail);
+      AddTally(sink.TakeTally(), 0);
     } catch (...) {
       Cancel();  // the load fails: the other segments stop soon
       throw;
@@ -232,6 +251,7 @@ std::optional<std::uint64_t> TReadJob::ReadInSegments(const TWorker::TWake& wake
       return arrived + *rest;
     }
     if (!segment.Read) return std::nullopt;
+    AddTally(segment.Tally, FRequest.Lines.Count());
     FRequest.Lines.Append(std::move(segment.Lines));
     RollTail(tail, segment.Tail);
     arrived += segment.Read->Arrived;
@@ -262,6 +282,7 @@ void TReadJob::ReadSegment(TSegment& segment) noexcept {
     TSink sink(*this, segment.Lines, nullptr);
     segment.Read = ReadRange(*FRequest.File, segment.Start, segment.End, sink, KReadPiece);
     segment.Tail = std::move(sink.Tail);
+    segment.Tally = sink.TakeTally();
   } catch (const std::bad_alloc&) {
     segment.Read.reset();
   }
@@ -272,6 +293,7 @@ void TReadJob::MatchPiece(std::uint64_t pieceStart, std::string_view piece) {
   TMatching& matching = FRequest.Matching;
   TLineScanner& scanner = *matching.Scanner;
   const std::uint64_t pieceEnd = pieceStart + piece.size();
+  FHolding.clear();
   for (std::size_t line = FMatchFrom; line < lines.Count(); ++line) {
     const TLineIndex::TRange range = lines.Range(line);
     std::uint64_t from = std::max(range.Start, pieceStart);
@@ -294,6 +316,7 @@ void TReadJob::MatchPiece(std::uint64_t pieceStart, std::string_view piece) {
                    FFound);
       for (const std::uint32_t phrase : FFound) FWork.Alerts.push_back({line, phrase});
     }
+    if (scanner.Holds()) FHolding.push_back(line);
     matching.Open.reset();
     if (line + 1 == lines.Count() && lines.LastLineOpen()) matching.Open = TScanPoint{line, end};
   }
@@ -342,6 +365,21 @@ void TReadJob::Publish(const TWorker::TWake& wake) {
     }
   }
   wake();
+}
+
+void TReadJob::AddTally(const TTally& part, std::size_t lineOffset) {
+  TTally& tally = FWork.Tally;
+  tally.Lines.reserve(tally.Lines.size() + part.Lines.size());
+  for (TTalliedLine line : part.Lines) {
+    line.Line += lineOffset;
+    tally.Lines.push_back(line);
+  }
+  if (part.FirstLine) tally.FirstLine = part.FirstLine;
+  tally.OpenLine = part.OpenLine;
+  if (tally.OpenLine) tally.OpenLine->Line += lineOffset;
+  tally.Open = part.Open;
+  if (tally.Open) tally.Open->Line += lineOffset;
+  FTallyAt = tally.Open;
 }
 
 TReadJob::TProgress TReadJob::TakeProgress() {

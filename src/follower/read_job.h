@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "follower/line_tally.h"
 #include "follower/phrase_matcher.h"
 #include "follower/worker.h"
 #include "platform/file_access.h"
@@ -72,6 +73,10 @@ public:
     std::optional<std::string> Tail;
     // A null matcher: the lines are not matched.
     TMatching Matching;
+    // Tally the lines that hold one of these phrases (TLineTally); null: none.
+    std::shared_ptr<const TPhraseMatcher> Tally;
+    // Where the tally of the read before stood in the unfinished last line of Lines.
+    std::optional<TTallyPoint> TallyOpen;
     // Hand over the lines finished so far while the read goes on (TakeProgress).
     bool ShowProgress = false;
     // The least bytes a segment of a load read side by side gets.
@@ -92,6 +97,7 @@ public:
     std::optional<std::string> Tail;
     std::vector<TAlert> Alerts;  // one per (new line, phrase), in order
     TMatching Matching;          // handed back, with the scanner's place in an unfinished line
+    TTally Tally;                // of the lines read, when the request asked for it
   };
   struct TProgress {
     std::optional<TLineIndex> Lines;  // finished lines split since the last TakeProgress
@@ -134,6 +140,8 @@ private:
   // Feeds the scanner the bytes [from, to) of the file without raising anything.
   bool FeedSilently(std::uint64_t from, std::uint64_t to);
   void Publish(const TWorker::TWake& wake);
+  // Adds the tally of lines read into the result; its lines follow `lineOffset` lines.
+  void AddTally(const TTally& part, std::size_t lineOffset);
 
   // Set before Run; File and To stay unchanged while segments are read.
   TRequest FRequest;
@@ -145,6 +153,8 @@ private:
   // What follows up to FDone, the worker's thread only.
   std::size_t FMatchFrom = 0;  // the first line not yet matched whole
   std::vector<std::uint32_t> FFound;
+  std::vector<std::size_t> FHolding;    // lines the last piece matched that hold a phrase, in order
+  std::optional<TTallyPoint> FTallyAt;  // where the tally stands in FRequest.Lines' open line
   TResult FWork;  // built on the worker's thread, handed over when the read ends
 
   // Where the lines stood, and when, when progress was last handed over.

@@ -39,12 +39,17 @@ constexpr int KPollInterval = 1000;  // ms
 
 QString Decoded(std::string_view bytes) { return DecodeForDisplay(bytes); }
 
-// A worker whose news reaches the follower through the event loop of the thread that makes it.
-// The post goes with the worker, whose thread has ended when the last copy of it is dropped.
-std::unique_ptr<TWorker> MakeThreadWorker() {
+// Hands functions from any thread to the event loop of the thread that calls this. The post
+// goes with the returned function: whoever holds it must have ended the threads that call it
+// before dropping its last copy.
+std::function<void(std::function<void()>)> ThreadPost() {
   auto post = std::make_shared<TThreadPost>();
-  return std::make_unique<TThreadWorker>(
-      [post](std::function<void()> news) { post->Post(std::move(news)); });
+  return [post](std::function<void()> news) { post->Post(std::move(news)); };
+}
+
+// A worker whose news reaches the follower through the event loop of the thread that makes it.
+std::unique_ptr<TWorker> MakeThreadWorker() {
+  return std::make_unique<TThreadWorker>(ThreadPost());
 }
 
 }  // namespace
@@ -66,7 +71,11 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
       FBoxes(ApplicationTitle(FSeams.ExecutablePath), FSeams.ShowBox),
       ui(std::make_unique<Ui::FormFollow>()),
       FWorker(FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker()),
-      FFollower(*this, FFiles, *FWorker),
+      FChangeWatch(std::make_unique<TSystemChangeWatch>(
+          [this, post = ThreadPost()](std::function<void()> news) {
+            post([this, news = std::move(news)] { ChangeTold(news); });
+          })),
+      FFollower(*this, FFiles, *FWorker, FChangeWatch.get()),
       FStatusLine(new TStatusLine(this)),
       FFindBar(new TFindBar(this)) {
   ui->setupUi(this);
@@ -215,6 +224,7 @@ void TFormFollow::RefreshStatus() {
   TStatusFacts facts;
   facts.State = FFollower.State();
   facts.Failing = FFollower.Failing();
+  facts.Notified = FFollower.Notified();
   facts.Progress = FFollower.Progress();
   facts.Lines = FFollower.Lines().Count();
   facts.Size = FFollower.LastSize();
@@ -227,6 +237,14 @@ void TFormFollow::RefreshStatus() {
 void TFormFollow::TimerWatchTimer() {
   if (FBoxes.Open()) return;
   FFollower.PollTick();
+}
+
+void TFormFollow::ChangeTold(std::function<void()> news) {
+  if (FBoxes.Open()) {
+    QTimer::singleShot(KPollInterval, this, [this, news = std::move(news)] { ChangeTold(news); });
+    return;
+  }
+  news();
 }
 
 void TFormFollow::MenuOpenClick() {

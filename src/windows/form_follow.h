@@ -13,6 +13,7 @@
 
 #include "follower/file_search.h"
 #include "follower/follower.h"
+#include "platform/change_watch.h"
 #include "platform/file_access.h"
 #include "settings/ini_path.h"
 #include "windows/desktop_notifier.h"
@@ -116,6 +117,8 @@ public:
   void MenuWatchStringsClick();
   // One poll, unless a message box of ours is open: polls wait until it is closed.
   void TimerWatchTimer();
+  // Runs the change watch's news, once no box of ours is open: polls are held back meanwhile.
+  void ChangeTold(std::function<void()> news);
   // Search > Find (Ctrl+F): opens the find bar with the focus in it (TFindController::Open).
   void MenuFindClick();
   // Find next or previous (Enter and Shift+Enter in the find bar, F3 and Shift+F3); see
@@ -154,6 +157,8 @@ private:
   TLocalFileSystem FFiles;
   // Before the follower, which must be destroyed first (it stops its running read).
   std::unique_ptr<TWorker> FWorker;
+  // Before the follower, which silences it when destroyed.
+  std::unique_ptr<TChangeWatch> FChangeWatch;
   TFollower FFollower;
   QTimer FTimerWatch;
   TSettingsLocation FSettings;

@@ -39,6 +39,10 @@ QString StateText(const TStatusFacts& facts) {
 TStatusTexts StatusTexts(const TStatusFacts& facts, const QLocale& locale) {
   TStatusTexts texts;
   texts.State = StateText(facts);
+  if (!facts.Notified &&
+      (facts.State == TFollowState::Following || facts.State == TFollowState::Pending)) {
+    texts.State += QStringLiteral(", ") + QLatin1String(KLookingOnceASecondMessage);
+  }
   if (!facts.Following) {
     texts.Paused = facts.NewLinesBelow == 0
                        ? QString::fromUtf8(KPausedMessage)

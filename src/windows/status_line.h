@@ -18,6 +18,7 @@ struct TStatusFacts {
   TFollowState State = TFollowState::Idle;
   bool Failing = false;
   TLoadProgress Progress;
+  bool Notified = true;             // the file system tells of the followed file's changes
   std::size_t Lines = 0;            // lines held of the followed file
   std::uint64_t Size = 0;           // bytes of it read
   std::size_t Phrases = 0;          // active watch phrases

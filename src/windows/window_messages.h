@@ -42,4 +42,8 @@ inline constexpr char KPausedBelowMessage[] = "paused: %1";
 inline constexpr char KWatchingOffMessage[] = "watching off";
 inline constexpr char KWatchingMessage[] = "watching %1";
 
+// Told after the state while the file system does not tell of the followed file's changes and
+// only the once-a-second look finds them.
+inline constexpr char KLookingOnceASecondMessage[] = "looking once a second";
+
 }  // namespace quorv

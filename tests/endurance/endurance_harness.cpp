@@ -261,8 +261,8 @@ std::optional<std::string> TRecordingFile::Recall(std::uint64_t from, std::uint6
   return bytes;
 }
 
-std::string TModelWindow::Recalled(std::size_t index) const {
-  const auto* lines = dynamic_cast<const TFileLines*>(FShown.get());
+std::string TModelWindow::RecalledFrom(const TLineSource* shown, std::size_t index) {
+  const auto* lines = dynamic_cast<const TFileLines*>(shown);
   const auto* file = lines ? dynamic_cast<const TRecordingFile*>(lines->File().get()) : nullptr;
   if (!file) {
     ADD_FAILURE() << "the view was not given a recorded file's lines";
@@ -280,7 +280,9 @@ TModelWindow::TSnapshot TModelWindow::Snapshot() const {
   return {count, FShown->LastLineOpen(), Recalled(count - 1)};
 }
 
-TCheckedFollower::TCheckedFollower() : FFollower(FWindow, FFiles, FWorker) {
+TCheckedFollower::TCheckedFollower()
+    : FChanges([this](std::function<void()> call) { FWakes.Post(std::move(call)); }),
+      FFollower(FWindow, FFiles, FWorker, &FChanges) {
   TLineBuffer phrases;
   for (const std::string& phrase : WatchPhrases()) phrases.Add(phrase);
   FFollower.SetWatchWords(phrases);
@@ -290,10 +292,15 @@ void TCheckedFollower::Open(const std::string& path) { FFollower.OpenFile(path);
 
 void TCheckedFollower::Poll() {
   const TModelWindow::TSnapshot before = FWindow.Snapshot();
+  const std::shared_ptr<const TLineSource> shownBefore = FWindow.FShown;
   const std::size_t loadsBefore = FWindow.FLoads;
   const std::uint64_t alertsBefore = FWindow.FAlerts;
   FWindow.FChanged.reset();
-  FFollower.PollTick();
+  if (FWakes.RunPosted() == 0) {
+    FFollower.PollTick();
+  } else {
+    ++FFigures.Woken;
+  }
   ++FFigures.Polls;
 
   std::string fault;
@@ -307,10 +314,20 @@ void TCheckedFollower::Poll() {
   }
   std::uint64_t expected = 0;
   if (FWindow.FLoads != loadsBefore) {
-    // A poll's full load brings text never matched: each of its lines counts as new.
+    // A poll's full load brings text never matched: each of its lines counts as new, unless
+    // the text is the one shown before rewritten, whose lines count only beyond those it held.
     // (The last line as loaded: the same poll may have extended it since.)
+    const std::multiset<std::string> held = HeldByARewrite(before, shownBefore.get(), base);
+    std::multiset<std::string> left = held;
     for (std::size_t i = 0; i < base.Count; ++i) {
-      expected += PhrasesIn(i + 1 == base.Count ? base.Last : FWindow.Recalled(i));
+      const std::string line = i + 1 == base.Count ? base.Last : FWindow.Recalled(i);
+      const std::size_t phrases = PhrasesIn(line);
+      if (phrases == 0) continue;
+      if (const auto kept = left.find(line); kept != left.end()) {
+        left.erase(kept);
+      } else {
+        expected += phrases;
+      }
     }
   }
   if (FWindow.FChanged) {
@@ -337,6 +354,25 @@ void TCheckedFollower::Poll() {
     FFirstAlertFault = "poll " + std::to_string(FFigures.Polls) + ": " + fault;
 }
 
+std::multiset<std::string> TCheckedFollower::HeldByARewrite(
+    const TModelWindow::TSnapshot& before, const TLineSource* shownBefore,
+    const TModelWindow::TSnapshot& loaded) const {
+  const auto finishedFirst = [](const TModelWindow::TSnapshot& snapshot) {
+    return snapshot.Count > 1 || (snapshot.Count == 1 && !snapshot.Open);
+  };
+  if (!shownBefore || !finishedFirst(before) || !finishedFirst(loaded) ||
+      TModelWindow::RecalledFrom(shownBefore, 0) != FWindow.Recalled(0)) {
+    return {};
+  }
+  std::multiset<std::string> held;
+  for (std::size_t i = 0; i < before.Count; ++i) {
+    std::string line =
+        i + 1 == before.Count ? before.Last : TModelWindow::RecalledFrom(shownBefore, i);
+    if (PhrasesIn(line) != 0) held.insert(std::move(line));
+  }
+  return held;
+}
+
 bool TCheckedFollower::PollWhile(const std::function<bool()>& busy,
                                  std::chrono::milliseconds limit) {
   const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -344,7 +380,7 @@ bool TCheckedFollower::PollWhile(const std::function<bool()>& busy,
     Poll();
     if (!busy()) return true;
     if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    FWakes.AwaitPost(std::chrono::milliseconds(1));
   }
 }
 
@@ -414,7 +450,8 @@ void PrintFigures(std::string_view test, const TCheckedFollower& follower,
   const TFollowFigures& figures = follower.Figures();
   const TLineSource* shown = follower.Window().Shown();
   std::cout << "[ figures  ] " << test << ": lines written " << linesWritten << ", lines shown "
-            << (shown ? shown->Count() : 0) << ", polls " << figures.Polls
+            << (shown ? shown->Count() : 0) << ", polls " << figures.Polls << " (woken "
+            << figures.Woken << ")"
             << ", lines appended or extended by polls " << figures.LinesByGrowth << ", alerts "
             << figures.Alerts << ", reloads " << figures.Reloads
             << ", phrase lines that came with a reload " << figures.PhraseLinesReloaded;

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +18,7 @@
 
 #include "follower/follower.h"
 #include "log_lines.h"
+#include "platform/change_watch.h"
 #include "split_model.h"
 #include "temp_dir.h"
 #include "workers.h"
@@ -136,7 +138,9 @@ public:
 
   TSnapshot Snapshot() const;
   // Line `index` of the shown lines as the follower read it.
-  std::string Recalled(std::size_t index) const;
+  std::string Recalled(std::size_t index) const { return RecalledFrom(FShown.get(), index); }
+  // Line `index` of `lines`, lines the view was given, as the follower read it.
+  static std::string RecalledFrom(const TLineSource* lines, std::size_t index);
   const TLineSource* Shown() const { return FShown.get(); }
 
   std::shared_ptr<const TLineSource> FShown;
@@ -151,6 +155,7 @@ public:
 // Figures for the report, printed by each test.
 struct TFollowFigures {
   std::uint64_t Polls = 0;
+  std::uint64_t Woken = 0;          // polls that ran the wake of a change notification
   std::uint64_t Reloads = 0;        // full loads by polls (the first load not counted)
   std::uint64_t LinesByGrowth = 0;  // lines that polls appended or extended
   std::uint64_t Alerts = 0;
@@ -158,17 +163,21 @@ struct TFollowFigures {
       0;  // lines holding a phrase that came with a reload (alerted)
 };
 
-// The real follower on the real file system, polled by the test. Every poll's alerts are
-// checked against the lines that poll added: a poll that appends raises one alert per
+// The real follower on the real file system, polled by the test and woken by the system's
+// change notifications: a poll runs the follower's wake when one came, else a look. Every poll's
+// alerts are checked against the lines that poll added: a poll that appends raises one alert per
 // (line, phrase) for the lines it added, and for a line it finished only for the phrases not
 // already in the part shown before; a poll that loads the file whole raises one alert per
-// (line, phrase) of what it loaded.
+// (line, phrase) of what it loaded, but when that text begins with the same finished first line
+// as the text shown before (a rewrite), only for the lines holding a phrase that the text before
+// did not hold, counting repeats.
 class TCheckedFollower {
 public:
   TCheckedFollower();
   void Open(const std::string& path);
   void Poll();
-  // Polls every millisecond or so while `busy` holds, at most `limit` long; false on timeout.
+  // Polls while `busy` holds, at least every millisecond and whenever a change is told, at
+  // most `limit` long; false on timeout.
   bool PollWhile(const std::function<bool()>& busy,
                  std::chrono::milliseconds limit = std::chrono::seconds(120));
 
@@ -184,9 +193,17 @@ public:
   const TFollowFigures& Figures() const { return FFigures; }
 
 private:
+  // The lines holding a phrase of the text shown `before` the poll, when the text it `loaded`
+  // whole begins with the same finished first line; empty otherwise.
+  std::multiset<std::string> HeldByARewrite(const TModelWindow::TSnapshot& before,
+                                            const TLineSource* shownBefore,
+                                            const TModelWindow::TSnapshot& loaded) const;
+
   TModelWindow FWindow;
   TRecordingFileSystem FFiles;
   TInlineWorker FWorker;
+  TPostedQueue FWakes;  // the change watch's calls, run by Poll
+  TSystemChangeWatch FChanges;
   TFollower FFollower;
   TFollowFigures FFigures;
   std::uint64_t FAlertFaults = 0;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "change_watches.h"
 #include "follower/follower.h"
 #include "lines_of.h"
 #include "temp_dir.h"
@@ -122,7 +123,8 @@ protected:
   TRecordingWindow FWindow;
   THookedFileSystem FFiles;
   TInlineWorker FWorker;
-  TFollower FFollower{FWindow, FFiles, FWorker};
+  TFakeChangeWatch FChanges;
+  TFollower FFollower{FWindow, FFiles, FWorker, &FChanges};
 };
 
 }  // namespace quorv

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <map>
 #include <random>
 #include <string>
 
@@ -65,12 +66,14 @@ protected:
 
   // Loads [0, to) of `file` on this thread as the follower would, the progress taken at each
   // wake, and the result spliced after it.
-  static TLoad Load(std::shared_ptr<TOpenFile> file, std::uint64_t to, std::uint64_t minSegment) {
+  static TLoad Load(std::shared_ptr<TOpenFile> file, std::uint64_t to, std::uint64_t minSegment,
+                    std::shared_ptr<const TPhraseMatcher> tally = nullptr) {
     TReadJob::TRequest request;
     request.File = std::move(file);
     request.To = to;
     request.ShowProgress = true;
     request.MinSegment = minSegment;
+    request.Tally = std::move(tally);
     TReadJob job(std::move(request));
     TLoad load;
     job.Run([&] {
@@ -108,6 +111,45 @@ TEST_F(ReadJobTest, SegmentsGiveTheLinesOfOneSplit) {
     EXPECT_EQ(load.Shown.End(), text.size());
     EXPECT_EQ(load.Result.Arrived, text.size());
     EXPECT_EQ(load.Result.Tail, text.substr(text.size() - std::min(text.size(), KTailSize)));
+  }
+}
+
+// The lines that hold a phrase, tallied by each segment and joined, are those of one split; equal
+// lines have equal hashes, and the first line's hash is known once it is finished.
+TEST_F(ReadJobTest, SegmentsTallyTheLinesOfOneSplit) {
+  TLineBuffer phrases;
+  phrases.Add("ab");
+  phrases.Add("ch");
+  const auto matcher = std::make_shared<const TPhraseMatcher>(phrases);
+  std::mt19937 random(2029);
+  const std::string alphabet = "abcdh\r\n\n\0"s;
+  for (int round = 0; round < 150; ++round) {
+    std::string text(random() % 2000, ' ');
+    for (char& c : text) c = alphabet[random() % alphabet.size()];
+    const TLoad whole = Load(Open(text), text.size(), text.size() + 1, matcher);
+    const TLoad parts = Load(Open(text), text.size(), 1 + random() % 300, matcher);
+    ASSERT_EQ(parts.Result.Outcome, TReadJob::TOutcome::Read);
+    const TTally& tally = parts.Result.Tally;
+    EXPECT_EQ(tally.Lines, whole.Result.Tally.Lines) << testing::PrintToString(text);
+    EXPECT_EQ(tally.FirstLine, whole.Result.Tally.FirstLine);
+    EXPECT_EQ(tally.OpenLine, whole.Result.Tally.OpenLine);
+    const TLines lines = ModelLines(text);
+    std::vector<std::size_t> holding;
+    std::map<std::string, TLineHash> hashes;
+    for (const TTalliedLine& line : tally.Lines) {
+      holding.push_back(line.Line);
+      const auto [at, fresh] = hashes.emplace(lines[line.Line], line.Hash);
+      EXPECT_EQ(at->second, line.Hash);
+    }
+    std::vector<std::size_t> expected;
+    const bool open = parts.Shown.LastLineOpen();
+    for (std::size_t i = 0; i + (open ? 1 : 0) < lines.size(); ++i) {
+      if (lines[i].find("ab") != std::string::npos || lines[i].find("ch") != std::string::npos) {
+        expected.push_back(i);
+      }
+    }
+    EXPECT_EQ(holding, expected) << testing::PrintToString(text);
+    EXPECT_EQ(tally.FirstLine.has_value(), lines.size() > (open ? 1u : 0u));
   }
 }
 

@@ -2,6 +2,7 @@
 
 // Workers for driving a follower from a test or a tool, without threads.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -66,6 +67,22 @@ public:
       lock.unlock();
       f();
     }
+  }
+
+  // Runs the functions posted so far; how many ran.
+  std::size_t RunPosted() {
+    std::deque<std::function<void()>> posted;
+    {
+      const std::lock_guard lock(FMutex);
+      posted.swap(FQueue);
+    }
+    for (auto& f : posted) f();
+    return posted.size();
+  }
+  // Waits at most `limit` for a function to be posted; false when none was.
+  bool AwaitPost(std::chrono::milliseconds limit) {
+    std::unique_lock lock(FMutex);
+    return FReady.wait_for(lock, limit, [this] { return !FQueue.empty(); });
   }
 
 private:

@@ -443,6 +443,27 @@ private slots:
     QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Message);
     QVERIFY(!form.Boxes().Open());
   }
+
+  // The file system tells the window of a change at once, and the follower looks; a change told
+  // while a box is open waits for it, like a poll.
+  void ChangeToldLooksAtOnceButWaitsWhileABoxIsOpen() {
+    TFormFixture fixture;
+    TFormFollow& form = fixture.Create();
+    fixture.Write(QStringLiteral("app.log"), "a\n");
+    form.DropFiles({fixture.PathBytes(QStringLiteral("app.log"))});
+    QVERIFY(form.Follower().Notified());
+    std::size_t linesInBox = 0;
+    fixture.OnBox = [&](const TBox&) {
+      fixture.Append(QStringLiteral("app.log"), "b\n");
+      // Time for the change to be told: a look now would show the line inside the box.
+      QTest::qWait(200);
+      linesInBox = form.Follower().Lines().Count();
+    };
+    const std::string other = fixture.PathBytes(QStringLiteral("other.log"));
+    form.DropFiles({other, other});  // more than one file: a box
+    QCOMPARE(linesInBox, std::size_t{1});
+    QTRY_COMPARE(form.Follower().Lines().Count(), std::size_t{2});
+  }
 };
 
 }  // namespace quorv

@@ -67,6 +67,12 @@ private slots:
     TStatusFacts stopped = following;
     stopped.State = TFollowState::Stopped;
     const QByteArray progress = LoadProgressText({50, 100}).toUtf8();
+    TStatusFacts looking = following;
+    looking.Notified = false;
+    TStatusFacts pendingLooking = Facts(TFollowState::Pending);
+    pendingLooking.Notified = false;
+    TStatusFacts loadingLooking = loading;
+    loadingLooking.Notified = false;
 
     QTest::newRow("idle") << Facts(TFollowState::Idle) << Texts("no file", "", "", "watching off");
     QTest::newRow("pending") << Facts(TFollowState::Pending)
@@ -87,6 +93,15 @@ private slots:
     QTest::newRow("paused, one line below") << pausedOne
                                             << Texts("following", "paused: 1 new line below",
                                                      "12,345 lines, 1.18 MiB", "watching 1 phrase");
+    QTest::newRow("following, no notifications")
+        << looking
+        << Texts("following, looking once a second", "", "12,345 lines, 1.18 MiB",
+                 "watching 1 phrase");
+    QTest::newRow("pending, no notifications")
+        << pendingLooking
+        << Texts("waiting for the file to exist, looking once a second", "", "", "watching off");
+    QTest::newRow("loading, no notifications")
+        << loadingLooking << Texts(progress.constData(), "", "1 line", "watching 3 phrases");
     QTest::newRow("paused, nothing below")
         << pausedNone
         << Texts("following", "paused", "12,345 lines, 1.18 MiB", "watching 1 phrase");
