@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 
+#include "posted_queue.h"
 #include "temp_dir.h"
 
 namespace quorv {
@@ -19,36 +20,6 @@ namespace {
 
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-// The follower's thread in a test: what the watch posts waits here until the test runs it.
-class TPosts {
-public:
-  void Post(std::function<void()> call) {
-    const std::lock_guard lock(FMutex);
-    FCalls.push_back(std::move(call));
-    FReady.notify_all();
-  }
-  // Waits at most `limit` for a post; false when none came.
-  bool Await(std::chrono::milliseconds limit) {
-    std::unique_lock lock(FMutex);
-    return FReady.wait_for(lock, limit, [this] { return !FCalls.empty(); });
-  }
-  // Runs what was posted; how many calls ran.
-  int RunAll() {
-    std::deque<std::function<void()>> calls;
-    {
-      const std::lock_guard lock(FMutex);
-      calls.swap(FCalls);
-    }
-    for (auto& call : calls) call();
-    return static_cast<int>(calls.size());
-  }
-
-private:
-  std::mutex FMutex;
-  std::condition_variable FReady;
-  std::deque<std::function<void()>> FCalls;
-};
 
 // A change source that answers waits from a script, then blocks until stopped, saying so.
 class TScriptedSource final : public TChangeSource {
@@ -101,7 +72,7 @@ private:
 };
 
 struct ScriptedWatch : ::testing::Test {
-  TPosts Posts;
+  TPostedQueue Posts;
   TScriptedSource* Source = new TScriptedSource;
   TSystemChangeWatch Watch{[this](std::function<void()> call) { Posts.Post(std::move(call)); },
                            std::unique_ptr<TChangeSource>(Source)};
@@ -114,12 +85,12 @@ TEST_F(ScriptedWatch, BurstOfChangesIsToldOnce) {
   using W = TChangeSource::TWait;
   Source->Play({W::Changed, W::Changed, W::Changed, W::Changed, W::Quiet});
   Source->AwaitIdle();
-  EXPECT_EQ(Posts.RunAll(), 1);
+  EXPECT_EQ(Posts.RunPosted(), 1u);
   EXPECT_EQ(Told, 1);
   // While one call waits in the queue, later bursts join it.
   Source->Play({W::Changed, W::Quiet, W::Changed, W::Quiet});
   Source->AwaitIdle();
-  EXPECT_EQ(Posts.RunAll(), 1);
+  EXPECT_EQ(Posts.RunPosted(), 1u);
   EXPECT_EQ(Told, 2);
 }
 
@@ -132,13 +103,13 @@ TEST_F(ScriptedWatch, CallsPostedBeforeAnotherWatchOrAnEmptyOneDoNothing) {
   Watch.Watch("b.log", [&other] { ++other; });
   Source->Play({W::Changed, W::Quiet});
   Source->AwaitIdle();
-  EXPECT_EQ(Posts.RunAll(), 2);
+  EXPECT_EQ(Posts.RunPosted(), 2u);
   EXPECT_EQ(Told, 0);
   EXPECT_EQ(other, 1);
   EXPECT_FALSE(Watch.Watch("", {}));
   Source->Play({W::Changed, W::Quiet});
   Source->AwaitIdle();
-  EXPECT_EQ(Posts.RunAll(), 0);
+  EXPECT_EQ(Posts.RunPosted(), 0u);
 }
 
 // The real system's notifications, awaited with a generous bound; each case prints how long the
@@ -154,13 +125,13 @@ protected:
   }
   // Whether a change is told within the bound after `change`; prints how long it took.
   testing::AssertionResult Told_(const char* what, const std::function<void()>& change) {
-    Posts.RunAll();
+    Posts.RunPosted();
     const int before = Told;
     const auto start = std::chrono::steady_clock::now();
     change();
     while (Told == before) {
-      if (!Posts.Await(5s)) return testing::AssertionFailure() << what << ": nothing told";
-      Posts.RunAll();
+      if (!Posts.AwaitPost(5s)) return testing::AssertionFailure() << what << ": nothing told";
+      Posts.RunPosted();
     }
     const auto took =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start);
@@ -170,7 +141,7 @@ protected:
 
   TTempDir Folder;
   std::string Path = Folder.File("app.log");
-  TPosts Posts;
+  TPostedQueue Posts;
   TSystemChangeWatch Watch{[this](std::function<void()> call) { Posts.Post(std::move(call)); }};
   int Told = 0;
 };
@@ -197,15 +168,15 @@ TEST_F(SystemWatch, TellsEveryWayALogChanges) {
 
 TEST_F(SystemWatch, OtherFilesInTheFolderAreNoNews) {
   ASSERT_TRUE(Told_("created", [&] { Write(Path, "a\n", std::ios::trunc); }));
-  Posts.RunAll();
+  Posts.RunPosted();
   Write(Folder.File("other.log"), "x\n", std::ios::trunc);
   // Can only pass wrongly, never fail wrongly: a call that came later would go unseen.
-  EXPECT_FALSE(Posts.Await(100ms));
+  EXPECT_FALSE(Posts.AwaitPost(100ms));
 }
 
 TEST(SystemWatchFolder, FolderThatCannotBeWatchedIsTold) {
   TTempDir folder;
-  TPosts posts;
+  TPostedQueue posts;
   TSystemChangeWatch watch([&posts](std::function<void()> call) { posts.Post(std::move(call)); });
   EXPECT_FALSE(watch.Watch(folder.File("missing/app.log"), [] {}));
   EXPECT_TRUE(watch.Watch(folder.File("app.log"), [] {}));
