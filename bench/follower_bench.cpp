@@ -10,9 +10,10 @@
 //   follower_bench latency FOLDER       milliseconds from write() to the alert over 200
 //                                       appends (median, p99): woken by the file system, and
 //                                       by the once-a-second look alone
-//   follower_bench steady FOLDER SECONDS
+//   follower_bench steady FOLDER SECONDS [LINES_A_WRITE]
 //                                       CPU seconds of a follower while another process
-//                                       appends 30,000 lines a second for SECONDS: woken by
+//                                       appends 30,000 lines a second for SECONDS, a line a
+//                                       write() unless told (LINES_A_WRITE): woken by
 //                                       the file system, and by the looks alone; its lines
 //                                       and alerts against those written
 //   follower_bench rewrite FOLDER ROUNDS
@@ -318,12 +319,13 @@ constexpr int KSteadyLinesPerSecond = 30000;
 constexpr int KSteadyMatchEvery = 50;  // every 50th line holds the phrase
 
 // A child process that appends `seconds` × KSteadyLinesPerSecond short lines to `path` at an
-// even pace once Start is called, one write() a line, as a logger does; every
-// KSteadyMatchEvery-th line holds "ALERT". Being another process, its CPU time is not this
-// one's. The destructor waits for it.
+// even pace once Start is called, `perWrite` lines a write() (1: a line a write, as an unbuffered
+// logger does); every KSteadyMatchEvery-th line holds "ALERT". Being another process, its CPU time
+// is not this one's. The destructor waits for it.
 class TSteadyWriter {
 public:
-  TSteadyWriter(const std::string& path, int seconds) : FLines(KSteadyLinesPerSecond * seconds) {
+  TSteadyWriter(const std::string& path, int seconds, int perWrite)
+      : FLines(KSteadyLinesPerSecond * seconds) {
     int go[2];
     if (::pipe(go) != 0) throw std::runtime_error("pipe");
     FChild = ::fork();
@@ -332,7 +334,7 @@ public:
       ::close(go[1]);
       char byte = 0;
       const bool started = ::read(go[0], &byte, 1) == 1;
-      ::_exit(started && Write(path, FLines) ? 0 : 1);
+      ::_exit(started && Write(path, FLines, perWrite) ? 0 : 1);
     }
     ::close(go[0]);
     FGo = go[1];
@@ -355,11 +357,12 @@ public:
 
 private:
   // Each millisecond, the lines due by its end.
-  static bool Write(const std::string& path, int lines) {
+  static bool Write(const std::string& path, int lines, int perWrite) {
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) return false;
     constexpr int KPerMillisecond = KSteadyLinesPerSecond / 1000;
     const auto start = TClock::now();
+    std::string pending;
     char line[128];
     for (int i = 0; i < lines; ++i) {
       if (i % KPerMillisecond == 0)
@@ -374,7 +377,11 @@ private:
                               "2026-12-14 07:00:00.000 INFO  [worker-%02d] request served "
                               "id=%07d\n",
                               i % 32, i);
-      if (::write(fd, line, static_cast<std::size_t>(size)) != size) return false;
+      pending.append(line, static_cast<std::size_t>(size));
+      if ((i + 1) % perWrite != 0 && i + 1 != lines) continue;
+      if (::write(fd, pending.data(), pending.size()) != static_cast<ssize_t>(pending.size()))
+        return false;
+      pending.clear();
     }
     return ::close(fd) == 0;
   }
@@ -384,18 +391,43 @@ private:
   int FGo = -1;
 };
 
+// The CPU seconds each of this process's threads has run so far, in the order the threads were
+// made (Linux numbers them so): the main thread first.
+std::vector<double> ThreadCpuSeconds() {
+  std::vector<std::pair<long, double>> threads;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) {
+    std::ifstream stat(entry.path() / "schedstat");
+    double nanoseconds = 0;
+    if (stat >> nanoseconds)
+      threads.emplace_back(std::stol(entry.path().filename().string()), nanoseconds * 1e-9);
+  }
+  std::sort(threads.begin(), threads.end());
+  std::vector<double> seconds;
+  for (const auto& thread : threads) seconds.push_back(thread.second);
+  return seconds;
+}
+
+long ContextSwitches() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_nvcsw + usage.ru_nivcsw;
+}
+
 // A follower on a fresh file while a TSteadyWriter appends to it for `seconds`, until it holds
 // every line written (or a minute past the writer's time); prints the CPU seconds this process
 // spent meanwhile, the wall seconds, and the lines and alerts the follower has.
-void FollowSteadyWriter(const std::string& path, bool wakes, int seconds, const char* name) {
+void FollowSteadyWriter(const std::string& path, bool wakes, int seconds, int perWrite,
+                        const char* name) {
   std::ofstream(path, std::ios::binary | std::ios::trunc).close();
-  const TSteadyWriter writer(path, seconds);
+  const TSteadyWriter writer(path, seconds, perWrite);
   TNullFollowerWindow window;
   TThreadedFollower followed(window, wakes, "ALERT");
   followed.Follower().OpenFile(path);
   followed.RunWhileLoading();
   const auto limit = TClock::now() + std::chrono::seconds(seconds + 60);
   const double cpuStart = ProcessCpuSeconds();
+  const std::vector<double> threadsStart = ThreadCpuSeconds();
+  const long switchesStart = ContextSwitches();
   const auto start = TClock::now();
   writer.Start();
   followed.Run([&] {
@@ -403,20 +435,29 @@ void FollowSteadyWriter(const std::string& path, bool wakes, int seconds, const 
   });
   const double cpu = ProcessCpuSeconds() - cpuStart;
   const double wall = SecondsSince(start);
+  const long switches = ContextSwitches() - switchesStart;
+  std::vector<double> threads = ThreadCpuSeconds();
+  for (std::size_t i = 0; i < threads.size() && i < threadsStart.size(); ++i)
+    threads[i] -= threadsStart[i];
   ReportMessages(window);
   std::cout << std::fixed << std::setprecision(3) << name << "_cpu_seconds " << cpu << "\n"
             << name << "_wall_seconds " << wall << "\n"
             << name << "_lines " << followed.Follower().Lines().Count() << "\n"
             << name << "_alerts " << window.Alerts << "\n"
-            << name << "_notified " << followed.Follower().Notified() << "\n";
+            << name << "_notified " << followed.Follower().Notified() << "\n"
+            << name << "_context_switches " << switches << "\n"
+            << name << "_thread_cpu_seconds";
+  // The follower's thread, the worker's, and the change watch's when it wakes.
+  for (const double thread : threads) std::cout << " " << thread;
+  std::cout << "\n";
   std::cout << "lines_written " << writer.Lines() << "\n"
             << "matching_written " << writer.Matching() << "\n";
 }
 
-int Steady(const std::string& folder, int seconds) {
+int Steady(const std::string& folder, int seconds, int perWrite) {
   const std::string path = folder + "/steady.log";
-  FollowSteadyWriter(path, true, seconds, "woken");
-  FollowSteadyWriter(path, false, seconds, "looked");
+  FollowSteadyWriter(path, true, seconds, perWrite, "woken");
+  FollowSteadyWriter(path, false, seconds, perWrite, "looked");
   std::filesystem::remove(path);
   return 0;
 }
@@ -538,9 +579,11 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "poll") return Poll(args[1]);
   if (args.size() == 3 && args[0] == "match") return Match(args[1], args[2]);
   if (args.size() == 2 && args[0] == "latency") return Latency(args[1]);
-  if (args.size() == 3 && args[0] == "steady") return Steady(args[1], std::stoi(args[2]));
+  if ((args.size() == 3 || args.size() == 4) && args[0] == "steady")
+    return Steady(args[1], std::stoi(args[2]),
+                  args.size() == 4 ? std::max(1, std::stoi(args[3])) : 1);
   if (args.size() == 3 && args[0] == "rewrite") return Rewrite(args[1], std::stoi(args[2]));
   std::cerr << "usage: follower_bench load FILE | poll FILE | match FILE PHRASES | latency "
-               "FOLDER | steady FOLDER SECONDS | rewrite FOLDER ROUNDS\n";
+               "FOLDER | steady FOLDER SECONDS [LINES_A_WRITE] | rewrite FOLDER ROUNDS\n";
   return 2;
 }
