@@ -126,6 +126,8 @@ steady=$("$bench" steady "$data" 30)
 get() { echo "$steady" | awk -v k="$1" '$1 == k { print $2; exit }'; }
 echo "woken $(get woken_cpu_seconds) s CPU, looked $(get looked_cpu_seconds) s CPU  ratio $(ratio "$(get woken_cpu_seconds)" "$(get looked_cpu_seconds)")  (target <= 1.3)"
 echo "lines written $(get lines_written): woken $(get woken_lines), looked $(get looked_lines); matching written $(get matching_written): alerts woken $(get woken_alerts), looked $(get looked_alerts)  (target: all equal)"
+threads() { echo "$steady" | awk -v k="$1_thread_cpu_seconds" '$1 == k { $1 = ""; print substr($0, 2) }'; }
+echo "CPU s by thread (follower, worker, change watch): woken $(threads woken); looked $(threads looked)"
 
 echo "== reload of a 100 MB log with 10,000 matching lines rewritten as sed -i does, against a new log of the same bytes (in turn, median of 3)"
 rewrite=$("$bench" rewrite "$data" 3)
