@@ -121,6 +121,19 @@ get() { echo "$latency" | awk -v k="$1" '$1 == k { print $2 }'; }
 echo "woken: median $(get woken_median_ms) ms, p99 $(get woken_p99_ms) ms  (targets <= 30, <= 100)"
 echo "looked: median $(get looked_median_ms) ms, p99 $(get looked_p99_ms) ms  ratio of medians $(ratio "$(get looked_median_ms)" "$(get woken_median_ms)")"
 
+echo "== CPU of the follower while another process appends 30,000 lines a second for 30 s, a line a write(): woken by the file system, against the looks alone"
+steady=$("$bench" steady "$data" 30)
+get() { echo "$steady" | awk -v k="$1" '$1 == k { print $2; exit }'; }
+echo "woken $(get woken_cpu_seconds) s CPU, looked $(get looked_cpu_seconds) s CPU  ratio $(ratio "$(get woken_cpu_seconds)" "$(get looked_cpu_seconds)")  (target <= 1.3)"
+echo "lines written $(get lines_written): woken $(get woken_lines), looked $(get looked_lines); matching written $(get matching_written): alerts woken $(get woken_alerts), looked $(get looked_alerts)  (target: all equal)"
+threads() { echo "$steady" | awk -v k="$1_thread_cpu_seconds" '$1 == k { $1 = ""; print substr($0, 2) }'; }
+echo "CPU s by thread (follower, worker, change watch): woken $(threads woken); looked $(threads looked)"
+
+echo "== reload of a 100 MB log with 10,000 matching lines rewritten as sed -i does, against a new log of the same bytes (in turn, median of 3)"
+rewrite=$("$bench" rewrite "$data" 3)
+get() { echo "$rewrite" | awk -v k="$1" '$1 == k { print $2 }'; }
+echo "rewrite $(get rewrite_cpu_seconds) s CPU ($(get rewrite_wall_seconds) s), $(get rewrite_alerts_max) alerts (target 0); new $(get new_cpu_seconds) s CPU ($(get new_wall_seconds) s), $(get new_alerts_max) alerts  ratio $(ratio "$(get rewrite_cpu_seconds)" "$(get new_cpu_seconds)")  (target <= 1.2)"
+
 echo "== log view (offscreen): 1 GiB against 1 MiB; a line of 50 MiB against 1 KiB and 100 bytes"
 build-bench/bench/view_bench "$data/log1m" "$data/log1g"
 
