@@ -18,10 +18,12 @@ namespace {
 // What the followed file tells of itself: its bytes, its size, its name moving away or going.
 constexpr std::uint32_t KFileEvents =
     IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
-// What its folder tells of the name: a file made, renamed to or from it, deleted, or written
-// through the name.
-constexpr std::uint32_t KFolderEvents = IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE |
-                                        IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_ONLYDIR;
+// What its folder tells of the name: a file made, renamed to or from it, or deleted. Writes
+// come from the file's own watch alone: told twice, by the file and by its folder, the events
+// of a steady writer would alternate between the two watches, which keeps the system from
+// merging them, and cost a read each.
+constexpr std::uint32_t KFolderEvents =
+    IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM | IN_DELETE | IN_ONLYDIR;
 
 // Linux's inotify: one instance, a watch on the followed file (whichever file the name leads
 // to, re-armed when another takes the name) and one on its folder, whose events count only for

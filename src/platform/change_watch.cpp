@@ -15,6 +15,11 @@ TSystemChangeWatch::TSystemChangeWatch(TPost post, std::unique_ptr<TChangeSource
 
 TSystemChangeWatch::~TSystemChangeWatch() {
   if (!FSource) return;
+  {
+    const std::lock_guard lock(FMutex);
+    FStopping = true;
+  }
+  FStop.notify_all();
   FSource->Stop();
   FThread.join();
   if (FTarget) FTarget->Live = false;
@@ -33,21 +38,43 @@ bool TSystemChangeWatch::Watch(const std::string& path, TChanged changed) {
 
 void TSystemChangeWatch::Loop() {
   using std::chrono::milliseconds;
+  using TClock = std::chrono::steady_clock;
+  using TWait = TChangeSource::TWait;
   const auto limit = std::max(FSettle, KChangeSettleLimit);
+  bool steady = false;  // the last burst outlasted the limit
   for (;;) {
-    if (FSource->Wait(milliseconds(-1)) == TChangeSource::TWait::Stopped) return;
-    // Waits for the burst to end, or for the limit, before telling.
-    const auto first = std::chrono::steady_clock::now();
+    if (steady) {
+      // A writer that does not pause is told once a gap, for as long as it writes.
+      if (Rest(KSteadyChangeGap)) return;
+      const TWait more = FSource->Wait(milliseconds(0));
+      if (more == TWait::Stopped) return;
+      if (more == TWait::Changed) {
+        Tell();
+        continue;
+      }
+      steady = false;
+    }
+    if (FSource->Wait(milliseconds(-1)) == TWait::Stopped) return;
+    // Lets the burst settle: looks again every FSettle, rather than waking at each write, until
+    // a look finds nothing new or the limit is reached.
+    const auto first = TClock::now();
     for (;;) {
-      const auto left = std::chrono::duration_cast<milliseconds>(
-          limit - (std::chrono::steady_clock::now() - first));
-      if (left <= milliseconds(0)) break;
-      const TChangeSource::TWait wait = FSource->Wait(std::min(FSettle, left));
-      if (wait == TChangeSource::TWait::Stopped) return;
-      if (wait == TChangeSource::TWait::Quiet) break;
+      if (Rest(FSettle)) return;
+      const TWait more = FSource->Wait(milliseconds(0));
+      if (more == TWait::Stopped) return;
+      if (more == TWait::Quiet) break;
+      if (TClock::now() - first >= limit) {
+        steady = true;
+        break;
+      }
     }
     Tell();
   }
+}
+
+bool TSystemChangeWatch::Rest(std::chrono::milliseconds time) {
+  std::unique_lock lock(FMutex);
+  return FStop.wait_for(lock, time, [this] { return FStopping; });
 }
 
 void TSystemChangeWatch::Tell() {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -59,6 +60,9 @@ inline constexpr std::chrono::milliseconds KChangeSettle{3};
 // The longest a change waits while writes keep coming, so that a steady writer is still seen
 // at once.
 inline constexpr std::chrono::milliseconds KChangeSettleLimit{20};
+// After a burst that outlasted the limit (a writer that does not pause), the least time before
+// the next change is told: a steady writer costs a few looks a second, not one per write.
+inline constexpr std::chrono::milliseconds KSteadyChangeGap{100};
 
 // The operating system's notifications, waited for on a thread of its own and handed to `post`,
 // which must run them later on the follower's thread (an event loop's queue). At most one is
@@ -86,13 +90,17 @@ private:
   };
 
   void Loop();
+  // Sleeps `time` on the watch's thread; true when the watch is being destroyed meanwhile.
+  bool Rest(std::chrono::milliseconds time);
   void Tell();
 
   TPost FPost;
   std::unique_ptr<TChangeSource> FSource;
   std::chrono::milliseconds FSettle;
-  std::mutex FMutex;  // guards FTarget
+  std::mutex FMutex;  // guards FTarget and FStopping
   std::shared_ptr<TTarget> FTarget;
+  bool FStopping = false;
+  std::condition_variable FStop;
   std::thread FThread;
 };
 
