@@ -132,7 +132,7 @@ int Match(const std::string& file, const std::string& phrasesPath) {
   TLocalFileSystem files;
   TInlineWorker worker;
   TFollower follower(window, files, worker);
-  follower.SetWatchWords(phrases);
+  follower.SetWatchList(PhraseList(phrases));
   follower.OpenFile(followed);
   std::filesystem::copy_file(file, followed, std::filesystem::copy_options::overwrite_existing);
   // Warm the page cache as the standard tool finds it.
@@ -236,7 +236,7 @@ public:
         FFollower(window, FFiles, FWorker, FChanges.get()) {
     TLineBuffer phrases;
     phrases.Add(phrase);
-    FFollower.SetWatchWords(phrases);
+    FFollower.SetWatchList(PhraseList(phrases));
   }
 
   TFollower& Follower() noexcept { return FFollower; }

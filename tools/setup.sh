@@ -24,7 +24,8 @@
 set -euo pipefail
 
 declare -A uses=(
-  [run]="g++ cmake ninja-build qt6-base-dev fonts-ipafont-gothic qt6-translations-l10n"
+  [run]="g++ cmake ninja-build pkg-config qt6-base-dev libre2-dev libcanberra-dev
+         fonts-ipafont-gothic qt6-translations-l10n"
   [test]="libgtest-dev clang-format xvfb openbox wmctrl xdotool x11-utils logrotate
           dbus-daemon dbus-bin at-spi2-core python3 python3-pyatspi
           dpkg-dev lintian desktop-file-utils appstream man-db"

@@ -51,10 +51,11 @@ void TFollower::SetTimer(bool enabled) {
   FWindow.SetTimerEnabled(enabled);
 }
 
-void TFollower::SetWatchWords(const TLineBuffer& words) {
-  FWatchWords.Clear();
-  FWatchWords.Append(words);
-  auto matcher = std::make_shared<const TPhraseMatcher>(FWatchWords);
+void TFollower::SetWatchList(TWatchList list) {
+  FWatchList = std::move(list);
+  TLineBuffer phrases;
+  for (const TWatchRule& rule : FWatchList) phrases.Add(rule.Match);
+  auto matcher = std::make_shared<const TPhraseMatcher>(phrases);
   FMatching = {};
   if (!matcher->Empty()) FMatching.Matcher = std::move(matcher);
   // The text was tallied by other phrases: a reload counts as a new log.
@@ -62,7 +63,7 @@ void TFollower::SetWatchWords(const TLineBuffer& words) {
   FTallied.reset();
 }
 
-void TFollower::ClearWatchWords() { SetWatchWords(TLineBuffer{}); }
+void TFollower::ClearWatchList() { SetWatchList({}); }
 
 void TFollower::BeginOpen() {
   CancelRead();

@@ -12,6 +12,7 @@
 #include "platform/change_watch.h"
 #include "platform/file_access.h"
 #include "text/line_buffer.h"
+#include "watch/watch_rule.h"
 
 namespace quorv {
 
@@ -108,18 +109,19 @@ public:
   [[nodiscard]] bool Notified() const noexcept { return FNotified; }
   // The followed file's lines, where they lie in the file and the file they are read from.
   [[nodiscard]] const TFileLines& Lines() const noexcept { return *FLines; }
-  [[nodiscard]] const TLineBuffer& WatchWords() const noexcept { return FWatchWords; }
+  // The active watch list; an alert names its entry by index.
+  [[nodiscard]] const TWatchList& WatchList() const noexcept { return FWatchList; }
   // The matcher of the active watch list, the very one the reads match new lines with; null
-  // while no phrase can match. It never changes once built (SetWatchWords makes a new one), so
+  // while no phrase can match. It never changes once built (SetWatchList makes a new one), so
   // a holder may keep using it after the list changes, and any thread may use it at once with
   // the others through its const members, as the follower's reads do on the worker's thread.
   [[nodiscard]] std::shared_ptr<const TPhraseMatcher> ActiveMatcher() const noexcept {
     return FMatching.Matcher;
   }
 
-  // Makes a copy of `words` the active watch list; ClearWatchWords empties it.
-  void SetWatchWords(const TLineBuffer& words);
-  void ClearWatchWords();
+  // Makes `list` the active watch list; ClearWatchList empties it.
+  void SetWatchList(TWatchList list);
+  void ClearWatchList();
 
   // File > Open was started: a running read stops, the timer stops and the lines are dropped
   // (the view keeps its text).
@@ -205,7 +207,7 @@ private:
   std::shared_ptr<const TLineSource> FShown;  // what the view was last given
   std::optional<TRunning> FRunning;
   TLoadProgress FProgress;
-  TLineBuffer FWatchWords;
+  TWatchList FWatchList;
   TMatching FMatching;  // Matcher null while no phrase can match
   // The matching lines and the first line of the text the last read left, by the phrases of
   // FTallied (null: not tallied).

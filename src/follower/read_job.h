@@ -18,10 +18,10 @@
 
 namespace quorv {
 
-// A new line that holds a watch phrase: the line's number and the phrase's index in the list.
+// A new line that holds a watch-list entry: the line's number and the entry's index in the list.
 struct TAlert {
   std::size_t Line = 0;
-  std::uint32_t Phrase = 0;
+  std::uint32_t Rule = 0;
   bool operator==(const TAlert&) const = default;
 };
 

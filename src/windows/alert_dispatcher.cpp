@@ -25,9 +25,9 @@ void TAlertDispatcher::Raise(const TAlert& alert) {
         this, [this] { Finish(); }, Qt::QueuedConnection);
   }
   FBatch.Last = alert;
-  const TLineBuffer& words = FFollower.WatchWords();
-  if (alert.Phrase < words.Count()) {
-    FBatch.Phrase = words.Line(alert.Phrase);
+  const TWatchList& list = FFollower.WatchList();
+  if (alert.Rule < list.size()) {
+    FBatch.Phrase = list[alert.Rule].Match;
   } else {
     FBatch.Phrase.reset();
   }

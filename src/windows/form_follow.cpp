@@ -228,7 +228,7 @@ void TFormFollow::RefreshStatus() {
   facts.Progress = FFollower.Progress();
   facts.Lines = FFollower.Lines().Count();
   facts.Size = FFollower.LastSize();
-  facts.Phrases = FFollower.WatchWords().Count();
+  facts.Phrases = FFollower.WatchList().size();
   facts.Following = FViewFollowing;
   facts.NewLinesBelow = FNewLinesBelow;
   FStatusLine->Show(facts);

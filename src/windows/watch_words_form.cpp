@@ -44,9 +44,9 @@ TWatchWordsForm::~TWatchWordsForm() = default;
 QString TWatchWordsForm::Information() const { return ui->infomation->text(); }
 
 void TWatchWordsForm::FormCreate() {
-  if (FFollower.WatchWords().Empty()) return;
+  if (FFollower.WatchList().empty()) return;
   TLineBuffer items;
-  items.Append(FFollower.WatchWords());
+  for (const TWatchRule& rule : FFollower.WatchList()) items.Add(rule.Match);
   FItems.SetLines(std::move(items));
 }
 
@@ -104,13 +104,13 @@ void TWatchWordsForm::MenuLoadIniClick() {
 }
 
 void TWatchWordsForm::ButtonSetClick() {
-  FFollower.SetWatchWords(FItems.Lines());
+  FFollower.SetWatchList(PhraseList(FItems.Lines()));
   emit WatchWordsChanged();
   close();
 }
 
 void TWatchWordsForm::ButtonUnSetClick() {
-  FFollower.ClearWatchWords();
+  FFollower.ClearWatchList();
   emit WatchWordsChanged();
   close();
 }

@@ -285,7 +285,7 @@ TCheckedFollower::TCheckedFollower()
       FFollower(FWindow, FFiles, FWorker, &FChanges) {
   TLineBuffer phrases;
   for (const std::string& phrase : WatchPhrases()) phrases.Add(phrase);
-  FFollower.SetWatchWords(phrases);
+  FFollower.SetWatchList(PhraseList(phrases));
 }
 
 void TCheckedFollower::Open(const std::string& path) { FFollower.OpenFile(path); }

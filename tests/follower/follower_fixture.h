@@ -113,7 +113,7 @@ protected:
   void Watch(const TLines& words) {
     TLineBuffer buffer;
     for (const auto& w : words) buffer.Add(w);
-    FFollower.SetWatchWords(buffer);
+    FFollower.SetWatchList(PhraseList(buffer));
   }
 
   // First, so that it is removed after the follower has let go of its files.

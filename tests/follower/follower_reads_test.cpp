@@ -17,7 +17,7 @@ protected:
 TEST_F(FollowerReadsTest, PollDuringALoadWaitsAndNothingIsReadTwice) {
   TLineBuffer words;
   words.Add("ERROR");
-  FQueued.SetWatchWords(words);
+  FQueued.SetWatchList(PhraseList(words));
   Write("one\n");
   FQueued.OpenFile(FPath);
   EXPECT_EQ(FQueued.State(), TFollowState::Loading);
@@ -49,7 +49,7 @@ TEST_F(FollowerReadsTest, ReadsOnAThreadOfTheirOwn) {
   queue.DrainUntil([&] { return follower.State() == TFollowState::Following; });
   TLineBuffer words;
   words.Add("ERROR");
-  follower.SetWatchWords(words);
+  follower.SetWatchList(PhraseList(words));
   AppendBytes(text);
   follower.PollTick();
   queue.DrainUntil([&] { return follower.LastSize() == 2 * text.size(); });

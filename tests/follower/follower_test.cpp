@@ -225,7 +225,7 @@ TEST_F(FollowerTest, EmptyWatchListRaisesNothing) {
   FFollower.PollTick();
   EXPECT_EQ(FWindow.Alerts, 0);
   Watch({"ERROR"});
-  FFollower.ClearWatchWords();
+  FFollower.ClearWatchList();
   AppendBytes("ERROR\n");
   FFollower.PollTick();
   EXPECT_EQ(FWindow.Alerts, 0);
@@ -248,7 +248,7 @@ TEST_F(FollowerTest, ActiveMatcherIsTheWatchListsOwn) {
   EXPECT_EQ(FFollower.ActiveMatcher(), matcher);
   Watch({"disk"});
   EXPECT_NE(FFollower.ActiveMatcher(), matcher);
-  FFollower.ClearWatchWords();
+  FFollower.ClearWatchList();
   EXPECT_EQ(FFollower.ActiveMatcher(), nullptr);
 }
 

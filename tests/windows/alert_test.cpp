@@ -82,7 +82,7 @@ private slots:
     form.TimerWatchTimer();
     QTRY_COMPARE(fixture.Notices.size(), std::size_t{3});
     QCOMPARE(SelectedPhrase(words), QStringLiteral("(none)"));
-    QCOMPARE(form.Follower().WatchWords().Count(), std::size_t{3});
+    QCOMPARE(form.Follower().WatchList().size(), std::size_t{3});
     QCOMPARE(fixture.AttentionAsked, 3);
   }
 };

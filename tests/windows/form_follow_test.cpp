@@ -84,14 +84,14 @@ private:
     form.DropFiles({fixture.PathBytes(QStringLiteral("old.log"))});
     TLineBuffer words;
     words.Add("ERROR");
-    form.Follower().SetWatchWords(words);
+    form.Follower().SetWatchList(PhraseList(words));
   }
 
   static void CheckStillFollowingOld(const TFormFixture& fixture, TFormFollow& form) {
     QCOMPARE(form.windowTitle(), KCaption + fixture.Path(QStringLiteral("old.log")));
     QCOMPARE(form.Follower().FilePath(), fixture.PathBytes(QStringLiteral("old.log")));
     QCOMPARE(form.MemoContents().ShownLineCount(), std::size_t{2});
-    QCOMPARE(form.Follower().WatchWords().Count(), std::size_t{1});
+    QCOMPARE(form.Follower().WatchList().size(), std::size_t{1});
   }
 
   // Shows the main window from a hand-edited settings file, moves it, closes it by `close` and
@@ -223,7 +223,7 @@ private slots:
     QCOMPARE(form.windowTitle(), KCaption + fixture.Path(name));
     QCOMPARE(form.Follower().FilePath(), fixture.PathBytes(name));
     QVERIFY(form.TimerWatch().isActive());
-    QCOMPARE(form.Follower().WatchWords().Count(), std::size_t{1});
+    QCOMPARE(form.Follower().WatchList().size(), std::size_t{1});
     QCOMPARE(fixture.Boxes.size(), std::size_t{0});
   }
 

@@ -19,6 +19,12 @@ QStringList ListOf(const TLineBuffer& buffer) {
   return lines;
 }
 
+QStringList ListOf(const TWatchList& list) {
+  QStringList lines;
+  for (const TWatchRule& rule : list) lines << QString::fromStdString(rule.Match);
+  return lines;
+}
+
 QStringList ShownItems(TWatchWordsForm& form) {
   const QAbstractItemModel* model = form.findChild<QListView*>(QStringLiteral("ListBox1"))->model();
   QStringList items;
@@ -42,7 +48,7 @@ private:
   // With "old" active, the window opened from the menu has loaded "stale"; then the settings
   // file is removed.
   static void LoadStale(TFormFixture& fixture, TFormFollow& main) {
-    main.Follower().SetWatchWords(BufferOf({"old"}));
+    main.Follower().SetWatchList(PhraseList(BufferOf({"old"})));
     fixture.WriteIni("[watching words]\nstale\n");
     main.MenuWatchStringsClick();
     main.WatchWordsForm().MenuLoadIniClick();
@@ -53,7 +59,7 @@ private:
   // With "old" active, the window opened from the menu, shown, with KSettings loaded.
   static TWatchWordsForm& ShownAndLoaded(TFormFixture& fixture, TFormFollow& main) {
     fixture.WriteIni(KSettings);
-    main.Follower().SetWatchWords(BufferOf({"old"}));
+    main.Follower().SetWatchList(PhraseList(BufferOf({"old"})));
     main.MenuWatchStringsClick();
     TWatchWordsForm& form = main.WatchWordsForm();
     if (!QTest::qWaitForWindowExposed(&form))
@@ -103,7 +109,7 @@ private slots:
     QCOMPARE(model->rowCount(), KPhrases);
     QCOMPARE(model->index(KPhrases - 1, 0).data().toString(), QStringLiteral("phrase 299999"));
     form.ButtonSetClick();
-    QCOMPARE(main.Follower().WatchWords().Count(), std::size_t{KPhrases});
+    QCOMPARE(main.Follower().WatchList().size(), std::size_t{KPhrases});
   }
 
   // Load reads the first "watching words" section whole and raw, and leaves the active list.
@@ -115,7 +121,7 @@ private slots:
     main.WatchWordsForm().MenuLoadIniClick();
     QCOMPARE(ShownItems(main.WatchWordsForm()), KLoaded);
     QCOMPARE(ListOf(main.WatchWordsForm().Items()), KLoaded);
-    QCOMPARE(ListOf(main.Follower().WatchWords()), QStringList{QStringLiteral("old")});
+    QCOMPARE(ListOf(main.Follower().WatchList()), QStringList{QStringLiteral("old")});
     QCOMPARE(fixture.Boxes.size(), std::size_t{0});
   }
 
@@ -127,7 +133,7 @@ private slots:
     main.WatchWordsForm().MenuLoadIniClick();
     QCOMPARE(ShownItems(main.WatchWordsForm()), QStringList());
     QVERIFY(main.WatchWordsForm().Items().Empty());
-    QCOMPARE(ListOf(main.Follower().WatchWords()), QStringList{QStringLiteral("old")});
+    QCOMPARE(ListOf(main.Follower().WatchList()), QStringList{QStringLiteral("old")});
     QCOMPARE(fixture.Boxes.size(), std::size_t{0});
   }
 
@@ -139,7 +145,7 @@ private slots:
     QCOMPARE(::mkfifo(fixture.PathBytes(QStringLiteral("quorv.ini")).c_str(), 0600), 0);
     main.WatchWordsForm().MenuLoadIniClick();
     QCOMPARE(ShownItems(main.WatchWordsForm()), QStringList());
-    QCOMPARE(ListOf(main.Follower().WatchWords()), QStringList{QStringLiteral("old")});
+    QCOMPARE(ListOf(main.Follower().WatchList()), QStringList{QStringLiteral("old")});
     QCOMPARE(fixture.Boxes.size(), std::size_t{1});
     QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Error);
     QCOMPARE(fixture.Boxes.front().Text,
@@ -172,7 +178,7 @@ private slots:
     TFormFollow& main = fixture.Create();
     TWatchWordsForm& form = ShownAndLoaded(fixture, main);
     QTest::mouseClick(form.findChild<QPushButton*>(button), Qt::LeftButton);
-    QCOMPARE(ListOf(main.Follower().WatchWords()), active);
+    QCOMPARE(ListOf(main.Follower().WatchList()), active);
     QVERIFY(!form.isVisible());
     QCOMPARE(ShownItems(form), KLoaded);  // no button empties the list
   }
@@ -216,7 +222,7 @@ private slots:
     auto* target = form.findChild<QWidget*>(focus);
     target->setFocus();
     QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(ListOf(main.Follower().WatchWords()), active);
+    QCOMPARE(ListOf(main.Follower().WatchList()), active);
     QCOMPARE(form.isVisible(), visible);
     QCOMPARE(ShownItems(form), KLoaded);
   }
@@ -230,14 +236,14 @@ private slots:
     TWatchWordsForm& form = main.WatchWordsForm();
     main.MenuWatchStringsClick();
     form.ButtonSetClick();
-    QVERIFY(main.Follower().WatchWords().Empty());
+    QVERIFY(main.Follower().WatchList().empty());
     main.MenuWatchStringsClick();
     form.MenuLoadIniClick();
     form.ButtonUnSetClick();
-    QVERIFY(main.Follower().WatchWords().Empty());
+    QVERIFY(main.Follower().WatchList().empty());
     main.MenuWatchStringsClick();
     form.ButtonSetClick();
-    QCOMPARE(main.Follower().WatchWords().Count(), std::size_t{4});
+    QCOMPARE(main.Follower().WatchList().size(), std::size_t{4});
   }
 };
 
