@@ -10,8 +10,9 @@ RE2::Options RulePatternOptions(const TWatchRule& rule) {
   options.set_case_sensitive(rule.MatchCase);
   options.set_literal(!rule.Regex);
   options.set_never_nl(true);
-  options.set_encoding(ScanUtf8(rule.Match).Valid == rule.Match.size() ? RE2::Options::EncodingUTF8
-                                               : RE2::Options::EncodingLatin1);
+  options.set_encoding(ScanUtf8(rule.Match).Valid == rule.Match.size()
+                           ? RE2::Options::EncodingUTF8
+                           : RE2::Options::EncodingLatin1);
   return options;
 }
 
