@@ -49,7 +49,8 @@ fi
 # RE2 for Windows: Debian's source package of the version the Linux build links (libre2-dev),
 # with Debian's patches, built as a static library with the cross compiler into a prefix of
 # its own, once per version. Debian's source leaves out the generated Unicode and Perl class
-# tables; they are made here as Debian's build makes them, from the system's Unicode data.
+# tables; they are made here as Debian's build makes them, from the system's Unicode data (with
+# Debian's own python3, which has python3-six, whatever python3 comes first on the PATH).
 re2_version=$(dpkg-query -W -f='${source:Version}' libre2-dev)
 re2_work=$root/build-windows-re2
 re2=$re2_work/$re2_version/prefix
