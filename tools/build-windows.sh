@@ -75,6 +75,8 @@ if [ ! -f "$re2/lib/pkgconfig/re2.pc" ]; then
   sed -e "s#@includedir@#$re2/include#" -e "s#@libdir@#$re2/lib#" "$src/re2.pc" \
     >"$re2/lib/pkgconfig/re2.pc"
   cd "$root"
+  # The build's cache keeps what pkg-config said of the RE2 before, which may be another prefix.
+  rm -f build-windows/CMakeCache.txt
 fi
 
 # The Qt to build against: the archive unpacked (again when it changed), or a fresh build.
