@@ -112,10 +112,10 @@ public:
   // The active watch list; an alert names its entry by index.
   [[nodiscard]] const TWatchList& WatchList() const noexcept { return FWatchList; }
   // The matcher of the active watch list, the very one the reads match new lines with; null
-  // while no phrase can match. It never changes once built (SetWatchList makes a new one), so
+  // while no entry can match. It never changes once built (SetWatchList makes a new one), so
   // a holder may keep using it after the list changes, and any thread may use it at once with
   // the others through its const members, as the follower's reads do on the worker's thread.
-  [[nodiscard]] std::shared_ptr<const TPhraseMatcher> ActiveMatcher() const noexcept {
+  [[nodiscard]] std::shared_ptr<const TRuleMatcher> ActiveMatcher() const noexcept {
     return FMatching.Matcher;
   }
 
@@ -149,9 +149,9 @@ private:
   struct TRunning {
     TReadKind Kind = TReadKind::Load;
     std::shared_ptr<TReadJob> Job;
-    std::shared_ptr<TFileLines> Lines;              // where the read's lines go
-    TFileProbe Probe;                               // the file as it was when the read began
-    std::shared_ptr<const TPhraseMatcher> Tallied;  // the phrases the read tallies lines by
+    std::shared_ptr<TFileLines> Lines;            // where the read's lines go
+    TFileProbe Probe;                             // the file as it was when the read began
+    std::shared_ptr<const TRuleMatcher> Tallied;  // the entries the read tallies lines by
   };
   struct TLook {
     TPollFinding Finding = TPollFinding::Waiting;
@@ -208,11 +208,11 @@ private:
   std::optional<TRunning> FRunning;
   TLoadProgress FProgress;
   TWatchList FWatchList;
-  TMatching FMatching;  // Matcher null while no phrase can match
-  // The matching lines and the first line of the text the last read left, by the phrases of
+  TMatching FMatching;  // Matcher null while no entry can match
+  // The matching lines and the first line of the text the last read left, by the entries of
   // FTallied (null: not tallied).
   TTextTally FTally;
-  std::shared_ptr<const TPhraseMatcher> FTallied;
+  std::shared_ptr<const TRuleMatcher> FTallied;
   bool FNotified = false;
   bool FChangedMeanwhile = false;  // a change was told while a read ran
   // A read's news that arrives after the follower's end is dropped.
