@@ -303,7 +303,7 @@ void TFollower::FinishGrowth(const TRunning& running, TReadJob::TResult& result)
 void TFollower::AskTally(TReadJob::TRequest& request, bool continues) const {
   if (!FMatching.Matcher) return;
   if (continues) {
-    // A text whose earlier lines were not tallied by these phrases stays untallied.
+    // A text whose earlier lines were not tallied by these entries stays untallied.
     if (FTallied != FMatching.Matcher) return;
     request.TallyOpen = FTally.Open();
   }

@@ -33,7 +33,7 @@ public:
   // The caption shows the followed path (FilePath()).
   virtual void UpdateCaption() = 0;
   virtual void ShowMessage(std::string_view text) = 0;
-  // A new line holds a watch phrase; called once per (line, phrase) pair, after the line is
+  // A new line holds a watch-list entry; called once per (line, entry) pair, after the line is
   // shown.
   virtual void RaiseAlert(const TAlert& alert) = 0;
   // State(), Failing() or Progress() changed.
@@ -178,7 +178,7 @@ private:
   void Finish(TRunning running, TReadJob::TResult result);
   void FinishLoad(const TRunning& running, TReadJob::TResult& result);
   void FinishGrowth(const TRunning& running, TReadJob::TResult& result);
-  // Asks `request` to tally its lines by the active phrases, going on from the text's tally
+  // Asks `request` to tally its lines by the active entries, going on from the text's tally
   // when it continues the text.
   void AskTally(TReadJob::TRequest& request, bool continues) const;
   // Keeps the tally of the text a load read, and drops the alerts of a rewrite of the text
@@ -186,7 +186,7 @@ private:
   void TallyLoad(const TRunning& running, TReadJob::TResult& result);
   void TallyGrowth(const TRunning& running, const TReadJob::TResult& result);
   void ReadFailed();
-  // Hands the matching to a read, when a phrase can match; empty otherwise.
+  // Hands the matching to a read, when an entry can match; empty otherwise.
   TMatching LendMatching();
   void TakeBackMatching(TMatching matching);
   void Show(const std::shared_ptr<TFileLines>& lines, std::size_t firstChanged);

@@ -105,7 +105,7 @@ bool TLineTally::ReadBack(std::uint64_t from, std::uint64_t to, TTake&& take) co
 std::optional<TLineHash> TLineTally::HashOf(TLineIndex::TRange range, std::uint64_t pieceStart,
                                             std::string_view piece) const {
   TLineHash hash = KHashStart;
-  if (!ReadBack(range.Start, pieceStart,
+  if (!ReadBack(range.Start, std::min(pieceStart, range.End),
                 [&](std::string_view bytes) { hash = Hashed(hash, bytes); })) {
     return std::nullopt;
   }
@@ -121,7 +121,8 @@ std::optional<bool> TLineTally::HoldsWhole(TLineIndex::TRange range, std::uint64
     return !found.empty();
   }
   std::string line;
-  if (!ReadBack(range.Start, pieceStart, [&](std::string_view bytes) { line.append(bytes); })) {
+  if (!ReadBack(range.Start, std::min(pieceStart, range.End),
+                [&](std::string_view bytes) { line.append(bytes); })) {
     return std::nullopt;
   }
   line.append(part);

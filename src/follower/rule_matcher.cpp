@@ -65,7 +65,8 @@ TRuleMatcher::TRuleMatcher(const TWatchList& list)
 }
 
 void TRuleMatcher::Candidates(std::string_view line, std::vector<int>& ids) const {
-  std::vector<int> atoms = FAlwaysAtoms;
+  thread_local std::vector<int> atoms;
+  atoms.assign(FAlwaysAtoms.begin(), FAlwaysAtoms.end());
   if (FAtoms) {
     FAtoms->Scan(TPhraseMatcher::KStart, line,
                  [&](std::uint32_t atom) { atoms.push_back(static_cast<int>(atom)); });
