@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "settings/ascii_text.h"
 #include "settings/command_safety.h"
@@ -15,18 +17,25 @@ namespace {
 
 constexpr std::string_view KPhraseHeader = "[watching words]";
 constexpr std::string_view KRuleHeaderStart = "[rule ";
+constexpr std::string_view KCommandKey = "Command";
 
 std::string_view LineOf(std::string_view text, const TTextLine& line) {
   return text.substr(line.Start, line.End - line.Start);
 }
 
+// `name` with its ASCII letters in lower case: names that fold alike name one rule.
+std::string Folded(std::string_view name) {
+  std::string folded(name);
+  for (char& c : folded) c = LowerAscii(c);
+  return folded;
+}
+
 // Which section of each name counts: the first of that name, ASCII letter case aside.
 std::vector<bool> FirstOfTheirName(const std::vector<TRuleSection>& sections) {
-  std::vector<bool> first(sections.size(), true);
-  for (std::size_t i = 0; i < sections.size(); ++i) {
-    for (std::size_t j = 0; j < i && first[i]; ++j) {
-      first[i] = !EqualIgnoringAsciiCase(sections[j].Name, sections[i].Name);
-    }
+  std::vector<bool> first;
+  std::unordered_set<std::string> seen;
+  for (const TRuleSection& section : sections) {
+    first.push_back(seen.insert(Folded(section.Name)).second);
   }
   return first;
 }
@@ -35,13 +44,15 @@ std::vector<bool> FirstOfTheirName(const std::vector<TRuleSection>& sections) {
 // when `commandFile` is given and others may change that file.
 struct TRulesRead {
   std::vector<TRuleSection> Sections;
+  std::vector<bool> First;                       // one per section, see FirstOfTheirName
   std::vector<std::optional<TWatchRule>> Rules;  // one per section
   std::vector<TRuleProblem> Problems;
 };
 
 TRulesRead ReadRules(std::string_view text, const std::string* commandFile) {
-  TRulesRead read{FindRuleSections(text), {}, {}};
-  const std::vector<bool> first = FirstOfTheirName(read.Sections);
+  TRulesRead read{FindRuleSections(text), {}, {}, {}};
+  read.First = FirstOfTheirName(read.Sections);
+  const std::vector<bool>& first = read.First;
   std::optional<bool> commandRefused;
   for (std::size_t i = 0; i < read.Sections.size(); ++i) {
     const TRuleSection& section = read.Sections[i];
@@ -63,8 +74,8 @@ TRulesRead ReadRules(std::string_view text, const std::string* commandFile) {
     if (commandFile != nullptr && !loaded.Rule->Command.empty()) {
       if (!commandRefused) commandRefused = OthersMayChangeFile(*commandFile);
       if (*commandRefused) {
-        read.Problems.push_back(
-            {name, "Command", MessageWith(KCommandRefusedMessage, {name, *commandFile})});
+        read.Problems.push_back({name, std::string(KCommandKey),
+                                 MessageWith(KCommandRefusedMessage, {name, *commandFile})});
         continue;
       }
     }
@@ -159,50 +170,65 @@ void EditRuleKeys(const TRuleSection& section, const TWatchRule& rule, std::stri
   }
 }
 
-// `text` with its rule sections made those of the rules of `list`: the section of a rule the
-// list holds is edited in place; the section of a rule that loads from `text` but is not in
-// the list goes, with the sections of its name after it; a new rule's section is added after
-// that of the rule before it in the list (before the first kept one when none is). Sections
-// that do not load (read with `commandFile`, as ReadWatchList reads them) stay as they are.
-std::string SetRules(std::string_view text, const TWatchList& list,
-                     const std::string* commandFile) {
-  const std::string_view lineEnd = LineEndOf(text);
-  const TRulesRead read = ReadRules(text, commandFile);
-  const std::vector<bool> first = FirstOfTheirName(read.Sections);
-  std::vector<TTextEdit> edits;
-  auto sectionOf = [&](const TWatchRule& rule) -> std::optional<std::size_t> {
-    for (std::size_t i = 0; i < read.Sections.size(); ++i) {
-      if (first[i] && read.Sections[i].Name == rule.Name) return i;
-    }
-    return std::nullopt;
-  };
-  std::vector<bool> kept(read.Sections.size(), false);
-  for (const TWatchRule& rule : list) {
-    if (const std::optional<std::size_t> i = rule.IsPhrase() ? std::nullopt : sectionOf(rule)) {
-      kept[*i] = true;
-    }
-  }
+// The section that holds each rule of `list` that has one (the first of its name, spelt as
+// the rule's), by the rule's index; nullopt for a phrase or a new rule.
+std::vector<std::optional<std::size_t>> SectionsOf(const TRulesRead& read, const TWatchList& list) {
+  std::unordered_map<std::string_view, std::size_t> byName;
   for (std::size_t i = 0; i < read.Sections.size(); ++i) {
-    if (!read.Rules[i] || kept[i]) continue;
-    for (std::size_t j = i; j < read.Sections.size(); ++j) {
-      const TRuleSection& gone = read.Sections[j];
-      if (j == i || (!first[j] && EqualIgnoringAsciiCase(gone.Name, read.Sections[i].Name))) {
-        edits.push_back({gone.Header.Start, gone.RemoveEnd, {}});
-      }
-    }
+    if (read.First[i]) byName.emplace(read.Sections[i].Name, i);
   }
-  // Where the next new rule goes: after the last kept section passed in the list.
+  std::vector<std::optional<std::size_t>> sections;
+  for (const TWatchRule& rule : list) {
+    const auto found = rule.IsPhrase() ? byName.end() : byName.find(rule.Name);
+    sections.push_back(found == byName.end() ? std::nullopt : std::optional(found->second));
+  }
+  return sections;
+}
+
+// `text` without the sections of the rules that load from it (read with `commandFile`, as
+// ReadWatchList reads them) but that `list` does not hold, nor the sections of their names
+// after them. Sections that do not load stay.
+std::string RemoveRules(std::string_view text, const TWatchList& list,
+                        const std::string* commandFile) {
+  const TRulesRead read = ReadRules(text, commandFile);
+  std::vector<bool> held(read.Sections.size(), false);
+  for (const std::optional<std::size_t>& i : SectionsOf(read, list)) {
+    if (i) held[*i] = true;
+  }
+  std::unordered_set<std::string> gone;
+  std::vector<TTextEdit> edits;
+  for (std::size_t i = 0; i < read.Sections.size(); ++i) {
+    const TRuleSection& section = read.Sections[i];
+    const bool goes =
+        read.First[i] ? read.Rules[i] && !held[i] : gone.contains(Folded(section.Name));
+    if (!goes) continue;
+    if (read.First[i]) gone.insert(Folded(section.Name));
+    edits.push_back({section.Header.Start, section.RemoveEnd, {}});
+  }
+  return Applied(text, std::move(edits));
+}
+
+// `text` with the sections of the rules of `list` set to them: the section of a rule that has
+// one is edited in place; a new rule's section is added after the section of the rule before
+// it in the list, or when none is, before the first section of a rule of the list, or at the
+// end.
+std::string AddAndEditRules(std::string_view text, const TWatchList& list,
+                            std::string_view lineEnd) {
+  const TRulesRead read = ReadRules(text, nullptr);
+  const std::vector<std::optional<std::size_t>> sections = SectionsOf(read, list);
+  std::optional<std::size_t> firstHeld;
+  for (const std::optional<std::size_t>& i : sections) {
+    if (i && (!firstHeld || *i < *firstHeld)) firstHeld = i;
+  }
+  std::vector<TTextEdit> edits;
   std::optional<std::size_t> previous;
   bool appended = false;
-  std::optional<std::size_t> firstKept;
-  for (std::size_t i = 0; i < kept.size() && !firstKept; ++i) {
-    if (kept[i]) firstKept = i;
-  }
-  for (const TWatchRule& rule : list) {
+  for (std::size_t r = 0; r < list.size(); ++r) {
+    const TWatchRule& rule = list[r];
     if (rule.IsPhrase()) continue;
-    if (const std::optional<std::size_t> i = sectionOf(rule); i && kept[*i]) {
-      EditRuleKeys(read.Sections[*i], rule, lineEnd, edits);
-      previous = i;
+    if (sections[r]) {
+      EditRuleKeys(read.Sections[*sections[r]], rule, lineEnd, edits);
+      previous = sections[r];
       continue;
     }
     const std::string section = NewRuleSection(rule, lineEnd);
@@ -210,8 +236,8 @@ std::string SetRules(std::string_view text, const TWatchList& list,
       const TRuleSection& before = read.Sections[*previous];
       edits.push_back({before.LastKept.Next, before.LastKept.Next,
                        AfterLine(before.LastKept, lineEnd) + std::string(lineEnd) + section});
-    } else if (firstKept) {
-      const std::size_t at = read.Sections[*firstKept].Header.Start;
+    } else if (firstHeld) {
+      const std::size_t at = read.Sections[*firstHeld].Header.Start;
       edits.push_back({at, at, section + std::string(lineEnd)});
     } else {
       edits.push_back(
@@ -226,8 +252,8 @@ std::string SetRules(std::string_view text, const TWatchList& list,
 // close both lists and match stay; between them each old phrase line in turn takes the next
 // new phrase, old ones left over go, new ones left over follow the last phrase line kept (the
 // header when none is). Comments and empty lines stay. A missing section is added at the end.
-std::string SetPhrases(std::string_view text, const std::vector<std::string_view>& phrases) {
-  const std::string_view lineEnd = LineEndOf(text);
+std::string SetPhrases(std::string_view text, const std::vector<std::string_view>& phrases,
+                       std::string_view lineEnd) {
   const TPhraseSection section = FindPhraseSection(text);
   const std::vector<TTextLine>& old = section.Phrases;
   auto same = [&](std::size_t oldAt, std::size_t newAt) {
@@ -287,8 +313,21 @@ TSettingsResult<std::string> SetWatchList(std::string_view text, const TWatchLis
   for (const TWatchRule& rule : list) {
     if (rule.IsPhrase()) phrases.push_back(rule.Match);
   }
-  const std::string written = SetRules(SetPhrases(text, phrases), list, &path);
-  const TWatchList readBack = WatchListOf(written, nullptr).List;
+  // Lines added take the line end of the file as it was, which the removals may empty.
+  const std::string_view lineEnd = LineEndOf(text);
+  const std::string written =
+      AddAndEditRules(RemoveRules(SetPhrases(text, phrases, lineEnd), list, &path), list, lineEnd);
+  // A rule refused for its Command stays in the file although the list lacks it; read back
+  // without that check, it loads.
+  std::unordered_set<std::string> refused;
+  for (const TRuleProblem& problem : ReadRules(text, &path).Problems) {
+    if (problem.Key == KCommandKey) refused.insert(problem.Rule);
+  }
+  for (const TWatchRule& rule : list) refused.erase(rule.Name);
+  TWatchList readBack = WatchListOf(written, nullptr).List;
+  std::erase_if(readBack, [&](const TWatchRule& rule) {
+    return !rule.IsPhrase() && refused.contains(rule.Name);
+  });
   if (readBack != list) {
     return TSettingsError{
         TSettingsErrorKind::CannotWrite,

@@ -188,6 +188,80 @@ TEST(WatchListFileTest, PhrasesAreMatchedFromBothEnds) {
   EXPECT_EQ(dir.Read("quorv.ini"), "[watching words]\nz\n; one\n; two\n[env]\nTop=1\n");
 }
 
+TWatchRule With(TWatchRule rule, void (*change)(TWatchRule&)) {
+  change(rule);
+  return rule;
+}
+
+struct TWriteCase {
+  const char* Name;
+  std::string Before;
+  TWatchList List;
+  std::string After;
+};
+
+void PrintTo(const TWriteCase& c, std::ostream* out) { *out << c.Name; }
+
+class WatchListWriteTest : public ::testing::TestWithParam<TWriteCase> {};
+
+TEST_P(WatchListWriteTest, WritesAndReadsBack) {
+  const TWriteCase& c = GetParam();
+  TTempDir dir;
+  const std::string path = dir.Write("quorv.ini", c.Before);
+  ASSERT_EQ(ErrorText(WriteWatchList(path, c.List)), std::nullopt);
+  EXPECT_EQ(dir.Read("quorv.ini"), c.After);
+  EXPECT_EQ(ReadText(dir, c.After).List, c.List);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WatchListWriteTest,
+    ::testing::Values(TWriteCase{"KeyAddedAfterALastLineWithoutLineEnd",
+                                 "[rule a]\nMatch=x",
+                                 {With(Rule("a", "x"), [](TWatchRule& r) { r.Sound = true; })},
+                                 "[rule a]\nMatch=x\nSound=1\n"},
+                      TWriteCase{
+                          "KeyAddedBeforeTheCommentsThatFollow",
+                          "[rule a]\nMatch=x\n\n; b next\n[rule b]\n",
+                          {With(Rule("a", "x"), [](TWatchRule& r) { r.Quiet = 5; }), Rule("b", "")},
+                          "[rule a]\nMatch=x\nQuiet=5\n\n; b next\n[rule b]\n"},
+                      TWriteCase{"BadValueReplacedKeepingItsComment",
+                                 "[rule a]\nColour=   ; none yet\n",
+                                 {With(Rule("a", ""), [](TWatchRule& r) { r.Colour = 0x102030; })},
+                                 "[rule a]\nColour=#102030   ; none yet\n"},
+                      TWriteCase{"DefaultValueStaysWritten",
+                                 "[rule a]\nMatch=x\nSound=1\n",
+                                 {Rule("a", "x")},
+                                 "[rule a]\nMatch=x\nSound=0\n"},
+                      TWriteCase{"LastSectionRemovedWithItsEmptyLines",
+                                 "[watching words]\nA\n\n[rule a]\nMatch=x\n\n",
+                                 {PhraseRule("A")},
+                                 "[watching words]\nA\n\n"},
+                      TWriteCase{"RemovedSectionLeavesTheNextOnesComment",
+                                 "[rule a]\nMatch=x\n\n; b next\n[rule b]\nMatch=y\n",
+                                 {Rule("b", "y")},
+                                 "; b next\n[rule b]\nMatch=y\n"},
+                      TWriteCase{"RenamedInLetterCase",
+                                 "[rule a]\r\nMatch=x\r\n",
+                                 {Rule("A", "x")},
+                                 "[rule A]\r\nMatch=x\r\n"},
+                      TWriteCase{"LoneCrLineEnds",
+                                 "[watching words]\rA\r",
+                                 {PhraseRule("A"), Rule("r", "x")},
+                                 "[watching words]\rA\r\r[rule r]\rMatch=x\r"},
+                      TWriteCase{"PhraseSectionAddedAtTheEnd",
+                                 "[rule a]\nMatch=x",
+                                 {PhraseRule("P"), Rule("a", "x")},
+                                 "[rule a]\nMatch=x\n\n[watching words]\nP\n"},
+                      TWriteCase{"FirstPhraseAfterTheHeader",
+                                 "[watching words]\n; none yet\n[env]\n",
+                                 {PhraseRule("P")},
+                                 "[watching words]\nP\n; none yet\n[env]\n"},
+                      TWriteCase{"Utf8ByteOrderMarkAlone",
+                                 "\xEF\xBB\xBF",
+                                 {PhraseRule("P")},
+                                 "\xEF\xBB\xBF[watching words]\nP\n"}),
+    [](const auto& row) { return row.param.Name; });
+
 TEST(WatchListFileTest, RulesThatDoNotLoadStayAsWritten) {
   TTempDir dir;
   const std::string text =
@@ -386,6 +460,19 @@ TEST_F(CommandSafetyTest, WhatOthersMayChangeIsRefused) {
     ASSERT_EQ(::chown(change.Path.c_str(), 0, 0), 0);
   }
   EXPECT_EQ(Problems(FPath), std::vector<TRuleProblem>());
+}
+
+TEST_F(CommandSafetyTest, RefusedRuleStaysInTheFileThroughAWrite) {
+  ASSERT_EQ(::chmod(FPath.c_str(), 0620), 0);
+  const std::string before = FDir.Read("conf/quorv.ini");
+  const TSettingsResult<TWatchListRead> read = ReadWatchList(FPath);
+  ASSERT_EQ(ErrorText(read), std::nullopt);
+  TWatchList list = read.Value().List;
+  ASSERT_EQ(ErrorText(WriteWatchList(FPath, list)), std::nullopt);
+  EXPECT_EQ(FDir.Read("conf/quorv.ini"), before);
+  list.push_back(Rule("new", "y"));
+  ASSERT_EQ(ErrorText(WriteWatchList(FPath, list)), std::nullopt);
+  EXPECT_EQ(FDir.Read("conf/quorv.ini"), before + "\n[rule new]\nMatch=y\n");
 }
 
 TEST_F(CommandSafetyTest, LinkCountsItsTargetAndBothFolders) {
