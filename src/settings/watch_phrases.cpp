@@ -21,21 +21,16 @@ TPhraseSection FindPhraseSection(std::string_view text) {
   for (TLineWalk walk(text, text.size() - WithoutUtf8Bom(text).size()); !walk.Done();) {
     const TTextLine line = walk.Next();
     const std::string_view content = text.substr(line.Start, line.End - line.Start);
-    if (content.empty() || content.front() == ';') {
-      if (section.Header) section.End = line.Next;
-      continue;
-    }
+    if (content.empty() || content.front() == ';') continue;
     if (IsHeader(content)) {
       if (section.Header) break;
       if (EqualIgnoringAsciiCase(content.substr(1, content.size() - 2), KPhraseSection)) {
         section.Header = line;
-        section.End = line.Next;
       }
       continue;
     }
     if (!section.Header) continue;
     section.Phrases.push_back(line);
-    section.End = line.Next;
   }
   return section;
 }

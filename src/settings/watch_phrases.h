@@ -26,7 +26,6 @@ namespace quorv {
 struct TPhraseSection {
   std::optional<TTextLine> Header;  // the section's header line; nullopt when there is none
   std::vector<TTextLine> Phrases;   // each phrase's line, in order
-  std::size_t End = 0;              // where the section's last line ends (line end included)
 };
 [[nodiscard]] TPhraseSection FindPhraseSection(std::string_view text);
 

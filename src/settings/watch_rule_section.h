@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,8 +30,8 @@ struct TRuleSection {
   TTextLine Header;
   // The section's last line that is neither blank nor a comment (the header when none).
   TTextLine LastKept;
-  // Where removing the section stops: before the comments that follow LastKept, which may
-  // speak of what comes next, or where the next section begins.
+  // Where removing the section stops: past LastKept and the empty lines after it, before a
+  // comment that follows (which may speak of what comes next) or the next section.
   std::size_t RemoveEnd = 0;
   std::vector<TRuleKeyLine> Keys;  // in file order
 };

@@ -164,6 +164,17 @@ TEST(WatchListFileTest, RenamedAndInsertedRulesKeepTheListsOrder) {
   EXPECT_EQ(ReadText(dir, dir.Read("quorv.ini")).List, list);
 }
 
+TEST(WatchListFileTest, NothingThereIsAnEmptyList) {
+  TTempDir dir;
+  std::filesystem::create_directory(FsPathOf(dir.File("folder.ini")));
+  for (const std::string& path : {std::string(), dir.File("missing.ini"), dir.File("folder.ini")}) {
+    const TSettingsResult<TWatchListRead> read = ReadWatchList(path);
+    ASSERT_EQ(ErrorText(read), std::nullopt) << path;
+    EXPECT_EQ(read.Value().List, TWatchList()) << path;
+    EXPECT_EQ(read.Value().Problems, std::vector<TRuleProblem>()) << path;
+  }
+}
+
 TEST(WatchListFileTest, MissingFileIsCreated) {
   TTempDir dir;
   TWatchRule rule = Rule("x", "y");
