@@ -48,31 +48,15 @@ TPaceTime TAlertDispatcher::PaceTime(const QDateTime& when) const {
 
 void TAlertDispatcher::Raise(const TAlert& alert) {
   const QDateTime now = FSeams.Now();
-  const TWatchList& list = FFollower.WatchList();
-  const TWatchRule* rule = alert.Rule < list.size() ? &list[alert.Rule] : nullptr;
-  const TPacedMatch paced = FPacer.Matched(alert.Rule, PaceTime(now));
-  if (paced.Kind == TPacedMatch::TKind::Silent) {
-    // The silence's deadline moved: the timer is set again once the poll's alerts are in.
-    if (!FQuietMoved) {
-      FQuietMoved = true;
-      QMetaObject::invokeMethod(
-          this,
-          [this] {
-            FQuietMoved = false;
-            ArmQuietTimer();
-          },
-          Qt::QueuedConnection);
-    }
-    return;
-  }
-  const TAlertKind kind = rule ? rule->Alert : TAlertKind::Window;
-  if (kind == TAlertKind::Mark) return;
-  if (FBatch.Count++ == 0) {
+  if (!std::exchange(FBatch.Pending, true)) {
     QMetaObject::invokeMethod(
         this, [this] { Finish(); }, Qt::QueuedConnection);
   }
-  FBatch.Last = alert;
-  FBatch.Lines = &FFollower.Lines();
+  const TWatchList& list = FFollower.WatchList();
+  const TWatchRule* rule = alert.Rule < list.size() ? &list[alert.Rule] : nullptr;
+  const TPacedMatch paced = FPacer.Matched(alert.Rule, PaceTime(now));
+  // A silence's deadline moved: Finish sets the timer again.
+  if (paced.Kind == TPacedMatch::TKind::Silent) return;
   if (rule && rule->Rollup > 0) {
     FRolled[alert.Rule] = paced;
     if (std::find(FBatch.RolledUp.begin(), FBatch.RolledUp.end(), alert.Rule) ==
@@ -80,8 +64,13 @@ void TAlertDispatcher::Raise(const TAlert& alert) {
       FBatch.RolledUp.push_back(alert.Rule);
     }
   }
+  const TAlertKind kind = rule ? rule->Alert : TAlertKind::Window;
+  if (kind != TAlertKind::Mark) {
+    ++FBatch.Count;
+    FBatch.Last = alert;
+    FBatch.Lines = &FFollower.Lines();
+  }
   if (paced.Kind == TPacedMatch::TKind::Joins) return;
-  FBatch.Started = true;
   if (kind == TAlertKind::Window) {
     FWatchWords.RaiseAlert(now);
     if (rule) {
@@ -90,6 +79,7 @@ void TAlertDispatcher::Raise(const TAlert& alert) {
       FBatch.WindowName.reset();
     }
   }
+  FBatch.Started = FBatch.Started || kind != TAlertKind::Mark;
   if (rule) {
     FBatch.Sound = FBatch.Sound || rule->Sound;
     RunCommand(*rule, alert.Line);
@@ -99,12 +89,13 @@ void TAlertDispatcher::Raise(const TAlert& alert) {
 void TAlertDispatcher::Finish() {
   const TBatch alerts = std::exchange(FBatch, {});
   ArmQuietTimer();
+  if (alerts.Sound) PlaySound();
+  for (const std::size_t rule : alerts.RolledUp) emit RuleAlertChanged(rule, RolledUpText(rule));
   if (!alerts.Last) return;
   if (alerts.Started) {
     FWatchWords.SelectPhrase(alerts.WindowName);
     FSeams.AskAttention(FWindow);
   }
-  if (alerts.Sound) PlaySound();
   const TAlert& last = *alerts.Last;
   const TWatchList& list = FFollower.WatchList();
   const std::string name = last.Rule < list.size() ? ShownName(list[last.Rule]) : std::string();
@@ -118,7 +109,6 @@ void TAlertDispatcher::Finish() {
   TNotice notice = AlertNotice(name, FFollower.FilePath(), lineText, rolledUp ? 1 : alerts.Count);
   if (rolledUp) notice.Body += QLatin1Char('\n') + RolledUpText(last.Rule);
   Notify(notice);
-  for (const std::size_t rule : alerts.RolledUp) emit RuleAlertChanged(rule, RolledUpText(rule));
   if (lineShown) {
     FLastLine = last.Line;
     FView.MarkAlertLine(FLastLine);
@@ -186,7 +176,8 @@ void TAlertDispatcher::RunCommand(const TWatchRule& rule, std::optional<std::siz
   const std::string& name = ShownName(rule);
   std::unique_ptr<TCommandRunner>& runner = FRunners[name];
   if (!runner) {
-    runner = std::make_unique<TCommandRunner>();
+    runner = std::make_unique<TCommandRunner>(this);
+    runner->setObjectName(Decoded(name));
     connect(runner.get(), &TCommandRunner::Failed, this, [this, name](const QString& reason) {
       FCommandFailure = QString::fromUtf8(KRuleStatusMessage).arg(Decoded(name), reason);
       FFailedRule = name;
@@ -206,7 +197,7 @@ void TAlertDispatcher::RunCommand(const TWatchRule& rule, std::optional<std::siz
   if (line && *line < lines.Count()) {
     variables.emplace_back(QStringLiteral("QUORV_LINE_NUMBER"), QString::number(*line + 1));
     const std::string_view bytes = lines.LineBytes(*line);
-    input = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    input = QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())) + '\n';
   }
   runner->Run(FSeams.CommandArgs(rule.Command), input, variables);
 }

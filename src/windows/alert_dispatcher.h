@@ -46,10 +46,11 @@ struct TAlertSeams {
 //   and `window` ask for attention and tell one notice on the desktop per poll, once the poll's
 //   alerts are all in (the event loop's next turn), naming the entry of the last of them with
 //   the start of its line; the view marks that line while it still shows it; the watch-words
-//   list selects the entry of the last `window` alert; `mark` does nothing here;
+//   list selects the entry of the last `window` alert; `mark` raises nothing;
 // - a match rolled into an alert under way raises nothing: it replaces the notice with the
 //   alert's count; every rolled-up count is told by RuleAlertChanged;
-// - Sound plays the event sound once per poll; Command runs once per alert (at most one
+// - whatever the kind, Sound plays the event sound once per poll and Command runs once per
+//   alert, rolled up or not, with the matched line and a line end on its input (at most one
 //   instance of a rule's command at a time; its failures are told by StatusChanged);
 // - a silence comes due on a single-shot timer and alerts as its rule's kind says.
 // Every reference must outlive this.
@@ -94,8 +95,9 @@ signals:
 private:
   // The alerts of the poll under way.
   struct TBatch {
+    bool Pending = false;   // Finish is to come
     std::size_t Count = 0;  // matches that notify, rolled up or not
-    bool Started = false;   // an alert began: attention is asked
+    bool Started = false;   // an alert that notifies began: attention is asked
     bool Sound = false;
     std::optional<TAlert> Last;             // the last match that notifies
     std::optional<std::string> WindowName;  // the entry of the last `window` alert
@@ -125,7 +127,6 @@ private:
   std::vector<TPacedMatch> FRolled;
   std::optional<TQuietDeadline> FQuietDue;
   QTimer FQuietTimer;
-  bool FQuietMoved = false;  // a match moved a silence's deadline: the timer is to be set again
   // The runners of the rules' commands by rule name, kept across changes of the list so that
   // a command still running is neither killed nor started twice.
   std::map<std::string, std::unique_ptr<TCommandRunner>> FRunners;
