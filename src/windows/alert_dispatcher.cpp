@@ -57,7 +57,7 @@ void TAlertDispatcher::Raise(const TAlert& alert) {
   const TPacedMatch paced = FPacer.Matched(alert.Rule, PaceTime(now));
   // A silence's deadline moved: Finish sets the timer again.
   if (paced.Kind == TPacedMatch::TKind::Silent) return;
-  if (rule && rule->Rollup > 0) {
+  if (rule && rule->Rollup > 0 && alert.Rule < FRolled.size()) {
     FRolled[alert.Rule] = paced;
     if (std::find(FBatch.RolledUp.begin(), FBatch.RolledUp.end(), alert.Rule) ==
         FBatch.RolledUp.end()) {
@@ -140,6 +140,8 @@ void TAlertDispatcher::WatchListChanged() {
   const QDateTime now = FSeams.Now();
   FPacer.SetList(FFollower.WatchList(), PaceTime(now));
   FRolled.assign(FFollower.WatchList().size(), {});
+  // The poll's counts under way belong to the list before.
+  FBatch.RolledUp.clear();
   ArmQuietTimer();
 }
 
@@ -157,7 +159,9 @@ void TAlertDispatcher::TimerQuietTimer() {
 }
 
 void TAlertDispatcher::NoticeSilence(std::size_t index, const QDateTime& now) {
-  const TWatchRule& rule = FFollower.WatchList()[index];
+  const TWatchList& list = FFollower.WatchList();
+  if (index >= list.size()) return;
+  const TWatchRule& rule = list[index];
   const QString text = QuietText(ShownName(rule), rule.Quiet, rule.Match.empty());
   emit RuleAlertChanged(index, text);
   if (rule.Alert == TAlertKind::Mark) return;
