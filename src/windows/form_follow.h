@@ -16,6 +16,7 @@
 #include "platform/change_watch.h"
 #include "platform/file_access.h"
 #include "settings/ini_path.h"
+#include "watch/command_args.h"
 #include "windows/desktop_notifier.h"
 #include "windows/log_view.h"
 #include "windows/message_boxes.h"
@@ -64,8 +65,12 @@ struct TFormFollowSeams {
   };
   // Plays the desktop's event sound for a rule with Sound=1; null: PlayEventSound.
   std::function<void()> PlaySound;
-  // A rule's Command as the program and its arguments; null: no command is run.
-  std::function<std::vector<std::string>(const std::string& command)> CommandArgs;
+  // A rule's Command as the program and its arguments (empty: it cannot run); null: no command
+  // is run.
+  std::function<std::vector<std::string>(const std::string& command)> CommandArgs =
+      [](const std::string& command) {
+        return SplitCommand(command).value_or(std::vector<std::string>{});
+      };
 };
 
 // Where the main window stands and how big its frame is before any settings are read.

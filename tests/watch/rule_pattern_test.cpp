@@ -30,10 +30,9 @@ TEST_P(PatternFaultTest, PointsAtTheFault) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, PatternFaultTest,
-                         testing::Values(TFaultCase{"disk (full|quota", 16},
-                                         TFaultCase{"ab)c", 2}, TFaultCase{"(a)[)]b)", 7},
-                                         TFaultCase{"x\\qy", 1}, TFaultCase{"a[z-a]", 2},
-                                         TFaultCase{"ab**", 2}));
+                         testing::Values(TFaultCase{"disk (full|quota", 16}, TFaultCase{"ab)c", 2},
+                                         TFaultCase{"(a)[)]b)", 7}, TFaultCase{"x\\qy", 1},
+                                         TFaultCase{"a[z-a]", 2}, TFaultCase{"ab**", 2}));
 
 TEST(RulePatternTest, SoundPatternsAndPlainTextPass) {
   EXPECT_EQ(CheckRulePattern(RegexRule("took [0-9]{4,} ms")), std::nullopt);
