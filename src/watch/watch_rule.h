@@ -28,9 +28,9 @@ struct TWatchRule {
   std::optional<std::uint32_t> Colour;  // 0xRRGGBB; nullopt: the palette's highlight
   TAlertKind Alert = TAlertKind::Window;
   bool Sound = false;
-  std::string Command;        // a program and its arguments; empty: none
-  std::uint32_t Rollup = 0;   // seconds; 0: each check's matches alert on their own
-  std::uint32_t Quiet = 0;    // seconds; > 0: the rule alerts on silence, not on its matches
+  std::string Command;       // a program and its arguments; empty: none
+  std::uint32_t Rollup = 0;  // seconds; 0: each check's matches alert on their own
+  std::uint32_t Quiet = 0;   // seconds; > 0: the rule alerts on silence, not on its matches
 
   [[nodiscard]] bool IsPhrase() const noexcept { return Name.empty(); }
   bool operator==(const TWatchRule&) const = default;
