@@ -114,10 +114,10 @@ private slots:
         << "rep"
         << "a**" << true << "" << pattern.arg(QStringLiteral("bad repetition operator: **")).arg(2)
         << false;
-    QTest::newRow("an unclosed group, placed at its start")
+    QTest::newRow("an unclosed group, placed at the end")
         << "group"
-        << "took (\\d+" << true << "" << pattern.arg(QStringLiteral("missing ): took (\\d+")).arg(1)
-        << false;
+        << "took (\\d+" << true << ""
+        << pattern.arg(QStringLiteral("missing ): took (\\d+")).arg(10) << false;
     QTest::newRow("brackets in plain text") << "plain"
                                             << "took [0-9" << false << ""
                                             << "" << true;
