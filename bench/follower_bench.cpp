@@ -7,6 +7,11 @@
 //   follower_bench match FILE PHRASES   FILE's lines matched against the phrases (one a line)
 //                                       as a poll matches new lines; and one whole poll that
 //                                       finds FILE's bytes appended
+//   follower_bench rules FILE PATTERNS regex|phrases
+//                                       one whole poll that finds FILE's bytes appended, with
+//                                       the patterns (one a line) as regex rules or as watch
+//                                       phrases, and without a watch list: seconds of each, and
+//                                       the lines alerted (to set against rg -c -f)
 //   follower_bench latency FOLDER       milliseconds from write() to the alert over 200
 //                                       appends (median, p99): woken by the file system, and
 //                                       by the once-a-second look alone
@@ -119,35 +124,42 @@ int Poll(const std::string& file) {
   return 0;
 }
 
-int Match(const std::string& file, const std::string& phrasesPath) {
-  std::ifstream phraseFile(phrasesPath, std::ios::binary);
-  std::stringstream phraseText;
-  phraseText << phraseFile.rdbuf();
-  TLineBuffer phrases;
-  phrases.Split(phraseText.str());
+TLineBuffer LinesOfFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  TLineBuffer lines;
+  lines.Split(text.str());
+  return lines;
+}
 
+// Seconds of the one poll of a follower with `list` that finds the bytes of `file` appended to
+// an empty followed file; the alerts go to `window`.
+double TimedPoll(const std::string& file, TWatchList list, TFollowerWindow& window) {
   const std::string followed = file + ".followed";
   std::ofstream(followed, std::ios::binary | std::ios::trunc).close();
-  TNullFollowerWindow window;
   TLocalFileSystem files;
   TInlineWorker worker;
   TFollower follower(window, files, worker);
-  follower.SetWatchList(PhraseList(phrases));
+  follower.SetWatchList(std::move(list));
   follower.OpenFile(followed);
   std::filesystem::copy_file(file, followed, std::filesystem::copy_options::overwrite_existing);
   // Warm the page cache as the standard tool finds it.
   std::ifstream(followed, std::ios::binary).ignore(std::numeric_limits<std::streamsize>::max());
-  const auto pollStart = TClock::now();
+  const auto start = TClock::now();
   follower.PollTick();
-  const double pollSeconds = SecondsSince(pollStart);
+  const double seconds = SecondsSince(start);
   std::filesystem::remove(followed);
+  return seconds;
+}
+
+int Match(const std::string& file, const std::string& phrasesPath) {
+  const TLineBuffer phrases = LinesOfFile(phrasesPath);
+  TNullFollowerWindow window;
+  const double pollSeconds = TimedPoll(file, PhraseList(phrases), window);
   ReportMessages(window);
 
-  std::ifstream logFile(file, std::ios::binary);
-  std::stringstream logText;
-  logText << logFile.rdbuf();
-  TLineBuffer lines;
-  lines.Split(logText.str());
+  const TLineBuffer lines = LinesOfFile(file);
   const TPhraseMatcher matcher(phrases);
   TLineScanner scanner(matcher);
   std::vector<std::uint32_t> found;
@@ -165,6 +177,59 @@ int Match(const std::string& file, const std::string& phrasesPath) {
             << "phrases " << phrases.Count() << "\n"
             << "alerts " << window.Alerts << " " << pairs << "\n"
             << "lines " << lines.Count() << "\n";
+  return 0;
+}
+
+// Counts the alerts and the lines they name, which come in order, a line's alerts together.
+class TAlertedLinesWindow final : public TFollowerWindow {
+public:
+  void SetLines(std::shared_ptr<const TLineSource>) override {}
+  void LinesChanged(std::size_t) override {}
+  void ScrollToEnd() override {}
+  void SetTimerEnabled(bool) override {}
+  void UpdateCaption() override {}
+  void ShowMessage(std::string_view text) override { std::cerr << "message: " << text << "\n"; }
+  void RaiseAlert(const TAlert& alert) override {
+    if (alert.Line != FLast) ++Lines;
+    FLast = alert.Line;
+    ++Alerts;
+  }
+  void StatusChanged() override {}
+
+  std::uint64_t Alerts = 0;
+  std::uint64_t Lines = 0;
+
+private:
+  std::size_t FLast = std::numeric_limits<std::size_t>::max();
+};
+
+// The patterns of `path` (one a line) as regex rules, or as watch phrases.
+TWatchList RuleList(const std::string& path, bool regex) {
+  const TLineBuffer patterns = LinesOfFile(path);
+  if (!regex) return PhraseList(patterns);
+  TWatchList list;
+  for (std::size_t i = 0; i < patterns.Count(); ++i) {
+    TWatchRule rule;
+    rule.Name = "rule " + std::to_string(i + 1);
+    rule.Match = patterns.Line(i);
+    rule.Regex = true;
+    list.push_back(std::move(rule));
+  }
+  return list;
+}
+
+int Rules(const std::string& file, const std::string& patternsPath, bool regex) {
+  TWatchList list = RuleList(patternsPath, regex);
+  const std::size_t count = list.size();
+  TAlertedLinesWindow bare;
+  const double bareSeconds = TimedPoll(file, {}, bare);
+  TAlertedLinesWindow window;
+  const double seconds = TimedPoll(file, std::move(list), window);
+  std::cout << std::fixed << std::setprecision(4) << "poll_seconds " << seconds << "\n"
+            << "bare_poll_seconds " << bareSeconds << "\n"
+            << "rules " << count << "\n"
+            << "alerted_lines " << window.Lines << "\n"
+            << "alerts " << window.Alerts << "\n";
   return 0;
 }
 
@@ -578,12 +643,15 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "load") return Load(args[1]);
   if (args.size() == 2 && args[0] == "poll") return Poll(args[1]);
   if (args.size() == 3 && args[0] == "match") return Match(args[1], args[2]);
+  if (args.size() == 4 && args[0] == "rules" && (args[3] == "regex" || args[3] == "phrases"))
+    return Rules(args[1], args[2], args[3] == "regex");
   if (args.size() == 2 && args[0] == "latency") return Latency(args[1]);
   if ((args.size() == 3 || args.size() == 4) && args[0] == "steady")
     return Steady(args[1], std::stoi(args[2]),
                   args.size() == 4 ? std::max(1, std::stoi(args[3])) : 1);
   if (args.size() == 3 && args[0] == "rewrite") return Rewrite(args[1], std::stoi(args[2]));
-  std::cerr << "usage: follower_bench load FILE | poll FILE | match FILE PHRASES | latency "
-               "FOLDER | steady FOLDER SECONDS [LINES_A_WRITE] | rewrite FOLDER ROUNDS\n";
+  std::cerr << "usage: follower_bench load FILE | poll FILE | match FILE PHRASES | rules FILE "
+               "PATTERNS regex|phrases | latency FOLDER | steady FOLDER SECONDS "
+               "[LINES_A_WRITE] | rewrite FOLDER ROUNDS\n";
   return 2;
 }

@@ -20,7 +20,8 @@ set(quorv_notices
     /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
     /usr/share/doc/mingw-w64-x86-64-dev/copyright
     ${QUORV_WINDOWS_SHARED}/build-qt-mingw.sh
-    ${QUORV_WINDOWS_SHARED}/qwindows-no-opengl-dynamicgl.patch)
+    ${QUORV_WINDOWS_SHARED}/qwindows-no-opengl-dynamicgl.patch
+    ${QUORV_WINDOWS_RE2}/share/doc/re2/LICENSE ${QUORV_WINDOWS_RE2}/share/doc/re2/copyright)
 foreach(notice ${quorv_notices})
   if(NOT EXISTS ${notice})
     message(FATAL_ERROR "${notice} is missing: the package must carry it")
@@ -40,3 +41,9 @@ install(FILES /usr/share/doc/gcc-mingw-w64-x86-64-posix-runtime/copyright
         DESTINATION licenses/compiler-runtime RENAME gcc-runtime-copyright.txt ${quorv_package})
 install(FILES /usr/share/doc/mingw-w64-x86-64-dev/copyright
         DESTINATION licenses/compiler-runtime RENAME winpthreads-copyright.txt ${quorv_package})
+# RE2 is linked in, under its BSD licence; Debian's copyright file of its source adds the
+# notice of the Lucent code it holds.
+install(FILES ${QUORV_WINDOWS_RE2}/share/doc/re2/LICENSE DESTINATION licenses/RE2
+        RENAME LICENSE.txt ${quorv_package})
+install(FILES ${QUORV_WINDOWS_RE2}/share/doc/re2/copyright DESTINATION licenses/RE2
+        RENAME debian-copyright.txt ${quorv_package})

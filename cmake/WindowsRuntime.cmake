@@ -6,6 +6,17 @@
 enable_language(RC)
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
 
+# RE2, built for Windows by tools/build-windows.sh: pkg-config reads the re2.pc of that prefix
+# and never the build machine's, and the cross search for its library may look below it.
+set(QUORV_WINDOWS_RE2 "" CACHE PATH "The prefix of RE2 built for Windows (tools/build-windows.sh)")
+if(NOT EXISTS "${QUORV_WINDOWS_RE2}/lib/pkgconfig/re2.pc")
+  message(FATAL_ERROR "QUORV_WINDOWS_RE2 must name the prefix of RE2 built for Windows, with "
+                      "lib/pkgconfig/re2.pc (tools/build-windows.sh builds it)")
+endif()
+set(ENV{PKG_CONFIG_LIBDIR} "${QUORV_WINDOWS_RE2}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_PATH} "")
+list(APPEND CMAKE_FIND_ROOT_PATH "${QUORV_WINDOWS_RE2}")
+
 set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/bin)
 if(CMAKE_CROSSCOMPILING)
   # Tests run under Wine, in a prefix of this build's own.

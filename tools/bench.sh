@@ -14,6 +14,8 @@ mkdir -p "$data"
 [ -f "$data/log1m" ] || python3 bench/make_log.py "$data/log1m" 1M
 [ -f "$data/log100m" ] || python3 bench/make_log.py "$data/log100m" 100M
 [ -f "$data/phrases1000" ] || python3 bench/make_phrases.py "$data/phrases1000" 1000
+# The watch rules' log, patterns and long line; the line is written last.
+[ -f "$data/rules-line50m" ] || python3 bench/make_rules.py "$data"
 bench=build-bench/bench/follower_bench
 
 seconds() {  # seconds a command takes, its output discarded
@@ -96,6 +98,33 @@ done
 match=$(median "${matches[@]}") poll=$(median "${polls[@]}") rgt=$(median "${rgs[@]}")
 echo "matching ${match}s  rg ${rgt}s  ratio $(ratio "$match" "$rgt")  (target <= 1.5)"
 echo "whole poll (read, split, match) ${poll}s  ratio to rg $(ratio "$poll" "$rgt")"
+
+# A whole poll with the rules (read, split, match) against rg with the same patterns, and the
+# lines each found; the poll without a watch list shows what reading and splitting cost.
+rg_lines() { rg -c "$@" || [ $? -eq 1 ]; }  # status 1: nothing found
+rules_figure() {  # LABEL TARGET FILE PATTERNS regex|phrases [RG_OPTION]
+  local label=$1 target=$2 file=$3 patterns=$4 kind=$5 option=("${@:6}")
+  local polls=() bares=() rgs=() out
+  for _ in 1 2 3; do
+    rgs+=("$(seconds rg_lines "${option[@]}" -f "$patterns" "$file")")
+    out=$("$bench" rules "$file" "$patterns" "$kind")
+    polls+=("$(awk '$1 == "poll_seconds" { print $2 }' <<< "$out")")
+    bares+=("$(awk '$1 == "bare_poll_seconds" { print $2 }' <<< "$out")")
+  done
+  local poll bare rgt found counted
+  poll=$(median "${polls[@]}") bare=$(median "${bares[@]}") rgt=$(median "${rgs[@]}")
+  found=$(awk '$1 == "alerted_lines" { print $2 }' <<< "$out")
+  counted=$(rg_lines "${option[@]}" -f "$patterns" "$file")
+  echo "$label: poll ${poll}s (without a watch list ${bare}s)  rg ${rgt}s  ratio $(ratio "$poll" "$rgt")${target:+  (target <= $target)}"
+  echo "  lines alerted ${found}, rg ${counted:-0}  (target: equal)"
+}
+echo "== watch rules: 100 MB of new lines, about 1% matching, against rg -c -f with the same patterns (alternating, median of 3)"
+rules_figure "10 regex rules" "" "$data/rules-log100m" "$data/rules-regex10" regex
+rules_figure "100 regex rules" 1.5 "$data/rules-log100m" "$data/rules-regex100" regex
+rules_figure "1000 regex rules" "" "$data/rules-log100m" "$data/rules-regex1000" regex
+rules_figure "1000 plain phrases, against rg -F" 1.0 "$data/rules-log100m" "$data/rules-phrases1000" phrases -F
+echo "== watch rules: a line of 50 MB against 100 regex rules, against rg -c -f (alternating, median of 3)"
+rules_figure "100 regex rules" "" "$data/rules-line50m" "$data/rules-regex100" regex
 
 # rg maps a single file into memory; find reads it in pieces that stay in the processor's cache,
 # so most of its time is the kernel's copy of the pieces, and which is faster depends on how

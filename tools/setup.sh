@@ -17,9 +17,10 @@
 #                manager, and ImageMagick to capture it
 #   package      the Debian package (cpack -G DEB): dpkg-shlibdeps for its dependencies
 #   windows      the Windows build (tools/build-windows.sh, also run by the test command): the
-#                cross compiler, Wine to run its tests, zstd for the prebuilt Qt, and a virtual
-#                display with a window manager, the X tools and fonts for the packed program's
-#                smoke test
+#                cross compiler, Wine to run its tests, zstd for the prebuilt Qt, what fetches
+#                and unpacks RE2's Debian source and makes its tables (dpkg-dev, perl, python3
+#                with six, the Unicode data), and a virtual display with a window manager, the X
+#                tools and fonts for the packed program's smoke test
 #   windows-qt   rebuilding the prebuilt Qt for Windows from Debian's source (build-qt-mingw.sh)
 set -euo pipefail
 
@@ -34,6 +35,7 @@ declare -A uses=(
   [screenshots]="xvfb openbox wmctrl xdotool x11-utils imagemagick"
   [package]="dpkg-dev"
   [windows]="g++-mingw-w64-x86-64-posix wine64 qt6-base-dev-tools zstd
+             dpkg-dev perl python3 python3-six unicode-data
              xvfb openbox wmctrl xdotool x11-utils xclip fonts-wine fonts-ipafont-gothic"
   [windows-qt]="g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 qt6-base-dev-tools zstd"
 )

@@ -17,6 +17,9 @@ namespace {
 constexpr std::size_t KPiece = std::size_t{1} << 20;
 // Bytes read at a time while looking for a hit's line start and end.
 constexpr std::size_t KLineStep = 4096;
+// A line is searched for watch-list entries in parts of at most this many bytes: matches across
+// the cut are missed in longer lines, whose bytes are not all kept.
+constexpr std::size_t KLongestRuleLine = std::size_t{16} << 20;
 
 bool IsLineEndOrNul(char c) noexcept { return c == '\r' || c == '\n' || c == '\0'; }
 
@@ -44,8 +47,7 @@ bool HitShownWhole(std::string_view line, std::size_t start, TNeedleForm form, b
 
 TFindJob::TFindJob(TFindRequest request) : FRequest(std::move(request)) {
   std::erase_if(FRequest.Needles, [](const TNeedle& needle) { return !Findable(needle); });
-  if (FRequest.Phrases && FRequest.Phrases->Empty()) FRequest.Phrases.reset();
-  if (FRequest.Phrases) FLongest = FRequest.Phrases->Longest();
+  if (FRequest.Rules && FRequest.Rules->Empty()) FRequest.Rules.reset();
   for (const TNeedle& needle : FRequest.Needles) {
     FSearches.emplace_back(needle.Bytes, FRequest.IgnoreAsciiCase);
     FLongest = std::max(FLongest, needle.Bytes.size());
@@ -68,7 +70,7 @@ std::optional<TFindResult> TFindJob::TakeResult() {
 
 TFindResult TFindJob::Search() {
   TFindResult result;
-  if ((FSearches.empty() && !FRequest.Phrases) || !FRequest.File) return result;
+  if ((FSearches.empty() && !FRequest.Rules) || !FRequest.File) return result;
   const std::uint64_t from = std::min(FRequest.From, FRequest.End);
   const bool forward = FRequest.Direction == TFindDirection::Forward;
   // Forward: [from, End), then [0, from); backward: [0, from), then [from, End).
@@ -76,7 +78,8 @@ TFindResult TFindJob::Search() {
       forward ? std::array{std::pair{from, FRequest.End}, std::pair{std::uint64_t{0}, from}}
               : std::array{std::pair{std::uint64_t{0}, from}, std::pair{from, FRequest.End}};
   for (std::size_t part = 0; part < parts.size(); ++part) {
-    switch (Scan(parts[part].first, parts[part].second, forward)) {
+    const auto [begin, end] = parts[part];
+    switch (FRequest.Rules ? ScanRules(begin, end, forward) : Scan(begin, end, forward)) {
       case TScan::Found:
         return {TFindResult::TOutcome::Found, FHit.Offset, FHit.Length, part == 1};
       case TScan::Failed:
@@ -136,26 +139,88 @@ TFindJob::TScan TFindJob::Scan(std::uint64_t from, std::uint64_t to, bool forwar
   return TScan::Absent;
 }
 
-std::optional<TFindJob::THit> TFindJob::BestPhraseIn(std::string_view piece, std::uint64_t base,
-                                                     std::size_t startsBefore, bool forward) const {
-  const TPhraseMatcher& phrases = *FRequest.Phrases;
-  // Phrases hold no line end and no NUL, so no occurrence crosses one.
-  const std::string_view area =
-      piece.substr(0, std::min(piece.size(), startsBefore + FLongest - 1));
+std::optional<std::uint64_t> TFindJob::LineStart(std::uint64_t at) {
+  std::array<char, KLineStep> step{};
+  std::uint64_t start = at;
+  while (start > 0 && at - start <= KLongestCheckedLine) {
+    const std::uint64_t from = start - std::min<std::uint64_t>(start, KLineStep);
+    const std::optional<std::size_t> got =
+        FRequest.File->ReadAt(from, std::span(step.data(), static_cast<std::size_t>(start - from)));
+    if (!got) return std::nullopt;
+    const std::string_view bytes(step.data(), *got);
+    const auto last = std::find_if(bytes.rbegin(), bytes.rend(), IsLineEndOrNul);
+    if (last != bytes.rend()) return from + static_cast<std::uint64_t>(bytes.rend() - last);
+    if (*got < start - from) return start;  // the file was cut meanwhile
+    start = from;
+  }
+  return start;
+}
+
+TFindJob::TScan TFindJob::ScanRules(std::uint64_t from, std::uint64_t to, bool forward) {
+  if (from >= to) return TScan::Absent;
+  const std::optional<std::uint64_t> start = LineStart(from);
+  if (!start) return TScan::Failed;
+  const TRuleMatcher& rules = *FRequest.Rules;
   std::optional<THit> best;
-  phrases.ScanAt(TPhraseMatcher::KStart, area, [&](std::uint32_t phrase, std::size_t end) {
-    const std::size_t length = phrases.PhraseLength(phrase);
-    const std::size_t start = end - length;
-    if (start >= startsBefore) return;
-    const THit hit{base + start, length};
-    if (!best || (forward ? hit.Offset < best->Offset : hit.Offset > best->Offset)) best = hit;
-  });
-  return best;
+  // Searches one line, at `base` in the file; true when the search is over.
+  const auto searchLine = [&](std::string_view line, std::uint64_t base) {
+    if (base >= to) return true;
+    rules.Occurrences(line, [&](std::uint32_t, std::size_t begin, std::size_t end) {
+      const THit hit{base + begin, end - begin};
+      if (hit.Offset < from || hit.Offset >= to) return;
+      if (!best || (forward ? hit.Offset < best->Offset : hit.Offset > best->Offset)) best = hit;
+    });
+    return forward && best.has_value();
+  };
+  FBuffer.resize(KPiece);
+  std::string line;  // the bytes of the line begun in an earlier piece
+  std::uint64_t lineStart = *start;
+  std::uint64_t next = *start;
+  bool over = false;
+  while (!over && next < FRequest.End) {
+    if (FCancelled.load(std::memory_order_relaxed)) return TScan::Cancelled;
+    const auto want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(KPiece, FRequest.End - next));
+    const std::optional<std::size_t> got =
+        FRequest.File->ReadAt(next, std::span(FBuffer.data(), want));
+    if (!got) return TScan::Failed;
+    if (*got == 0) break;  // the file ends sooner now
+    std::string_view piece(FBuffer.data(), *got);
+    const std::uint64_t pieceStart = next;
+    next += *got;
+    for (std::size_t at = 0; !over;) {
+      const auto stop = std::find_if(piece.begin() + static_cast<std::ptrdiff_t>(at), piece.end(),
+                                     IsLineEndOrNul);
+      const std::string_view part =
+          piece.substr(at, static_cast<std::size_t>(stop - piece.begin()) - at);
+      if (stop == piece.end()) {
+        line.append(part);
+        if (line.size() >= KLongestRuleLine) {
+          over = searchLine(line, lineStart);
+          lineStart += line.size();
+          line.clear();
+        }
+        break;
+      }
+      if (line.empty()) {
+        over = searchLine(part, pieceStart + at);
+      } else {
+        line.append(part);
+        over = searchLine(line, lineStart);
+        line.clear();
+      }
+      at = static_cast<std::size_t>(stop - piece.begin()) + 1;
+      lineStart = pieceStart + at;
+    }
+  }
+  if (!over && !line.empty()) searchLine(line, lineStart);
+  if (!best) return TScan::Absent;
+  FHit = *best;
+  return TScan::Found;
 }
 
 std::optional<TFindJob::THit> TFindJob::BestIn(std::string_view piece, std::uint64_t base,
                                                std::size_t startsBefore, bool forward) {
-  if (FRequest.Phrases) return BestPhraseIn(piece, base, startsBefore, forward);
   std::optional<THit> best;
   for (std::size_t k = 0; k < FSearches.size(); ++k) {
     const TNeedleSearch& search = FSearches[k];

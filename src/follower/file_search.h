@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "follower/needle_search.h"
-#include "follower/phrase_matcher.h"
+#include "follower/rule_matcher.h"
 #include "follower/worker.h"
 #include "platform/file_access.h"
 
@@ -54,9 +54,9 @@ struct TFindRequest {
   // `line` (a whole line without its line end). Null: every byte starts one. Called on the
   // worker's thread.
   std::function<bool(std::string_view line, std::size_t at)> StartsChar;
-  // When set, the hits are those of these phrases instead of Needles: their bytes wherever
-  // they stand, as alerts match them, whatever the line shows.
-  std::shared_ptr<const TPhraseMatcher> Phrases;
+  // When set, the hits are the occurrences of these watch-list entries instead of Needles
+  // (TRuleMatcher::Occurrences in each line, as alerts match them, whatever the line shows).
+  std::shared_ptr<const TRuleMatcher> Rules;
 };
 
 struct TFindResult {
@@ -74,8 +74,9 @@ struct TFindResult {
 
 // One search of a file's text for a hit of a needle, never across a line end or a NUL, that
 // the line it stands in shows (HitShownWhole; a line longer than KLongestCheckedLine counts
-// as shown), or for a hit of a phrase (TFindRequest::Phrases). The text is read in large pieces, so
-// the search costs about a read of the file.
+// as shown), or for an occurrence of a watch-list entry (TFindRequest::Rules). The text is read
+// in large pieces, so the search costs about a read of the file (a backward search for entries
+// reads the whole part it searches, from the start of its first line).
 //
 // Shared by the thread that starts it and takes its result and the worker's thread that runs it.
 class TFindJob {
@@ -105,9 +106,12 @@ private:
   // `startsBefore`, looking at the bytes of `piece`.
   std::optional<THit> BestIn(std::string_view piece, std::uint64_t base, std::size_t startsBefore,
                              bool forward);
-  // The same for the phrases, which need no look at the hit's line.
-  std::optional<THit> BestPhraseIn(std::string_view piece, std::uint64_t base,
-                                   std::size_t startsBefore, bool forward) const;
+  // As Scan, for the watch-list entries: line by line, from the start of the line holding `from`
+  // to the end of the line holding `to` - 1.
+  TScan ScanRules(std::uint64_t from, std::uint64_t to, bool forward);
+  // Where the line holding byte `at` starts (not further back than KLongestCheckedLine);
+  // nullopt when the bytes cannot be read.
+  std::optional<std::uint64_t> LineStart(std::uint64_t at);
   // Whether the hit is shown whole; nullopt when its line could not be read.
   std::optional<bool> Shown(const THit& hit, TNeedleForm form);
 

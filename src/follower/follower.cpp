@@ -53,12 +53,10 @@ void TFollower::SetTimer(bool enabled) {
 
 void TFollower::SetWatchList(TWatchList list) {
   FWatchList = std::move(list);
-  TLineBuffer phrases;
-  for (const TWatchRule& rule : FWatchList) phrases.Add(rule.Match);
-  auto matcher = std::make_shared<const TPhraseMatcher>(phrases);
+  auto matcher = std::make_shared<const TRuleMatcher>(FWatchList);
   FMatching = {};
   if (!matcher->Empty()) FMatching.Matcher = std::move(matcher);
-  // The text was tallied by other phrases: a reload counts as a new log.
+  // The text was tallied by other entries: a reload counts as a new log.
   FTally.Clear();
   FTallied.reset();
 }
@@ -201,7 +199,7 @@ void TFollower::ReadGrowth(std::uint64_t newSize) {
 
 void TFollower::Start(TReadKind kind, std::shared_ptr<TFileLines> lines, const TFileProbe& probe,
                       TReadJob::TRequest request) {
-  std::shared_ptr<const TPhraseMatcher> tallied = request.Tally;
+  std::shared_ptr<const TRuleMatcher> tallied = request.Tally;
   auto job = std::make_shared<TReadJob>(std::move(request));
   FRunning = TRunning{kind, job, std::move(lines), probe, std::move(tallied)};
   FWorker.Run([job](const TWorker::TWake& wake) { job->Run(wake); },
@@ -305,7 +303,7 @@ void TFollower::FinishGrowth(const TRunning& running, TReadJob::TResult& result)
 void TFollower::AskTally(TReadJob::TRequest& request, bool continues) const {
   if (!FMatching.Matcher) return;
   if (continues) {
-    // A text whose earlier lines were not tallied by these phrases stays untallied.
+    // A text whose earlier lines were not tallied by these entries stays untallied.
     if (FTallied != FMatching.Matcher) return;
     request.TallyOpen = FTally.Open();
   }
@@ -351,13 +349,13 @@ TMatching TFollower::LendMatching() {
     lent.Scanner = std::move(FMatching.Scanner);
     lent.Open = std::exchange(FMatching.Open, std::nullopt);
   } else {
-    lent.Scanner = std::make_unique<TLineScanner>(*FMatching.Matcher);
+    lent.Scanner = std::make_unique<TRuleScanner>(*FMatching.Matcher);
   }
   return lent;
 }
 
 void TFollower::TakeBackMatching(TMatching matching) {
-  // A read that began before the watch words changed hands back the old ones' scanner.
+  // A read that began before the watch list changed hands back the old one's scanner.
   if (!matching.Matcher || matching.Matcher != FMatching.Matcher) return;
   FMatching.Scanner = std::move(matching.Scanner);
   FMatching.Open = matching.Open;

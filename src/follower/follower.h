@@ -33,7 +33,7 @@ public:
   // The caption shows the followed path (FilePath()).
   virtual void UpdateCaption() = 0;
   virtual void ShowMessage(std::string_view text) = 0;
-  // A new line holds a watch phrase; called once per (line, phrase) pair, after the line is
+  // A new line holds a watch-list entry; called once per (line, entry) pair, after the line is
   // shown.
   virtual void RaiseAlert(const TAlert& alert) = 0;
   // State(), Failing() or Progress() changed.
@@ -112,10 +112,10 @@ public:
   // The active watch list; an alert names its entry by index.
   [[nodiscard]] const TWatchList& WatchList() const noexcept { return FWatchList; }
   // The matcher of the active watch list, the very one the reads match new lines with; null
-  // while no phrase can match. It never changes once built (SetWatchList makes a new one), so
+  // while no entry can match. It never changes once built (SetWatchList makes a new one), so
   // a holder may keep using it after the list changes, and any thread may use it at once with
   // the others through its const members, as the follower's reads do on the worker's thread.
-  [[nodiscard]] std::shared_ptr<const TPhraseMatcher> ActiveMatcher() const noexcept {
+  [[nodiscard]] std::shared_ptr<const TRuleMatcher> ActiveMatcher() const noexcept {
     return FMatching.Matcher;
   }
 
@@ -149,9 +149,9 @@ private:
   struct TRunning {
     TReadKind Kind = TReadKind::Load;
     std::shared_ptr<TReadJob> Job;
-    std::shared_ptr<TFileLines> Lines;              // where the read's lines go
-    TFileProbe Probe;                               // the file as it was when the read began
-    std::shared_ptr<const TPhraseMatcher> Tallied;  // the phrases the read tallies lines by
+    std::shared_ptr<TFileLines> Lines;            // where the read's lines go
+    TFileProbe Probe;                             // the file as it was when the read began
+    std::shared_ptr<const TRuleMatcher> Tallied;  // the entries the read tallies lines by
   };
   struct TLook {
     TPollFinding Finding = TPollFinding::Waiting;
@@ -178,7 +178,7 @@ private:
   void Finish(TRunning running, TReadJob::TResult result);
   void FinishLoad(const TRunning& running, TReadJob::TResult& result);
   void FinishGrowth(const TRunning& running, TReadJob::TResult& result);
-  // Asks `request` to tally its lines by the active phrases, going on from the text's tally
+  // Asks `request` to tally its lines by the active entries, going on from the text's tally
   // when it continues the text.
   void AskTally(TReadJob::TRequest& request, bool continues) const;
   // Keeps the tally of the text a load read, and drops the alerts of a rewrite of the text
@@ -186,7 +186,7 @@ private:
   void TallyLoad(const TRunning& running, TReadJob::TResult& result);
   void TallyGrowth(const TRunning& running, const TReadJob::TResult& result);
   void ReadFailed();
-  // Hands the matching to a read, when a phrase can match; empty otherwise.
+  // Hands the matching to a read, when an entry can match; empty otherwise.
   TMatching LendMatching();
   void TakeBackMatching(TMatching matching);
   void Show(const std::shared_ptr<TFileLines>& lines, std::size_t firstChanged);
@@ -208,11 +208,11 @@ private:
   std::optional<TRunning> FRunning;
   TLoadProgress FProgress;
   TWatchList FWatchList;
-  TMatching FMatching;  // Matcher null while no phrase can match
-  // The matching lines and the first line of the text the last read left, by the phrases of
+  TMatching FMatching;  // Matcher null while no entry can match
+  // The matching lines and the first line of the text the last read left, by the entries of
   // FTallied (null: not tallied).
   TTextTally FTally;
-  std::shared_ptr<const TPhraseMatcher> FTallied;
+  std::shared_ptr<const TRuleMatcher> FTallied;
   bool FNotified = false;
   bool FChangedMeanwhile = false;  // a change was told while a read ran
   // A read's news that arrives after the follower's end is dropped.

@@ -18,9 +18,19 @@ TLineHash Hashed(TLineHash hash, std::string_view bytes) noexcept {
   return hash;
 }
 
+// The part of a line's bytes [range.Start, range.End) that `piece`, at pieceStart, holds.
+std::string_view InPiece(TLineIndex::TRange range, std::uint64_t pieceStart,
+                         std::string_view piece) {
+  const std::uint64_t from = std::max(range.Start, pieceStart);
+  const std::uint64_t to = std::min(range.End, pieceStart + piece.size());
+  if (to <= from) return {};
+  return piece.substr(static_cast<std::size_t>(from - pieceStart),
+                      static_cast<std::size_t>(to - from));
+}
+
 }  // namespace
 
-TLineTally::TLineTally(const TPhraseMatcher& matcher, TOpenFile& file, const TLineIndex& lines,
+TLineTally::TLineTally(const TRuleMatcher& matcher, TOpenFile& file, const TLineIndex& lines,
                        std::optional<TTallyPoint> open, bool firstLine)
     : FMatcher(matcher), FFile(file), FFirstLine(firstLine) {
   if (!lines.LastLineOpen()) {
@@ -52,46 +62,72 @@ void TLineTally::Took(const TLineIndex& lines, std::uint64_t pieceStart, std::st
     if (holding) {
       FPoint.Holds = std::binary_search(holding->begin(), holding->end(), line);
     } else if (to > from) {
-      FPoint.State = FMatcher.Scan(FPoint.State,
-                                   piece.substr(static_cast<std::size_t>(from - pieceStart),
-                                                static_cast<std::size_t>(to - from)),
-                                   [this](std::uint32_t) { FPoint.Holds = true; });
+      FPoint.State = FMatcher.ScanPlain(FPoint.State,
+                                        piece.substr(static_cast<std::size_t>(from - pieceStart),
+                                                     static_cast<std::size_t>(to - from)),
+                                        [this](std::uint32_t) { FPoint.Holds = true; });
     }
     FPoint.FedTo = range.End;
     const bool finished = line + 1 < lines.Count() || !lines.LastLineOpen();
     const bool first = FFirstLine && line == 0;
-    if (!finished || !FSeen || (!FPoint.Holds && !first)) continue;
+    if (!finished || !FSeen) continue;
+    bool holds = FPoint.Holds;
+    if (!holds && !holding && FMatcher.JudgesWholeLines()) {
+      const std::optional<bool> whole = HoldsWhole(range, pieceStart, piece);
+      if (!whole) continue;
+      holds = *whole;
+    }
+    if (!holds && !first) continue;
     const std::optional<TLineHash> hash = HashOf(range, pieceStart, piece);
     if (!hash) continue;
-    if (FPoint.Holds) FTally.Lines.push_back({line, *hash});
+    if (holds) FTally.Lines.push_back({line, *hash});
     if (first) FTally.FirstLine = hash;
   }
   if (!lines.LastLineOpen()) Begin(lines.Count());
 }
 
+template <class TTake>
+bool TLineTally::ReadBack(std::uint64_t from, std::uint64_t to, TTake&& take) const {
+  if (from >= to) return true;
+  std::string bytes(
+      static_cast<std::size_t>(std::min<std::uint64_t>(to - from, std::uint64_t{1} << 20)), '\0');
+  for (std::uint64_t at = from; at < to;) {
+    const std::size_t want =
+        static_cast<std::size_t>(std::min<std::uint64_t>(to - at, bytes.size()));
+    const std::optional<std::size_t> got = FFile.ReadAt(at, {bytes.data(), want});
+    if (!got || *got == 0) return false;
+    take(std::string_view(bytes.data(), *got));
+    at += *got;
+  }
+  return true;
+}
+
 std::optional<TLineHash> TLineTally::HashOf(TLineIndex::TRange range, std::uint64_t pieceStart,
                                             std::string_view piece) const {
   TLineHash hash = KHashStart;
-  if (range.Start < pieceStart) {
-    std::string bytes(static_cast<std::size_t>(std::min<std::uint64_t>(pieceStart - range.Start,
-                                                                       std::uint64_t{1} << 20)),
-                      '\0');
-    for (std::uint64_t at = range.Start; at < pieceStart;) {
-      const std::size_t want =
-          static_cast<std::size_t>(std::min<std::uint64_t>(pieceStart - at, bytes.size()));
-      const std::optional<std::size_t> got = FFile.ReadAt(at, {bytes.data(), want});
-      if (!got || *got == 0) return std::nullopt;
-      hash = Hashed(hash, std::string_view(bytes.data(), *got));
-      at += *got;
-    }
+  if (!ReadBack(range.Start, std::min(pieceStart, range.End),
+                [&](std::string_view bytes) { hash = Hashed(hash, bytes); })) {
+    return std::nullopt;
   }
-  const std::uint64_t from = std::max(range.Start, pieceStart);
-  const std::uint64_t to = std::min(range.End, pieceStart + piece.size());
-  if (to > from) {
-    hash = Hashed(hash, piece.substr(static_cast<std::size_t>(from - pieceStart),
-                                     static_cast<std::size_t>(to - from)));
+  return Hashed(hash, InPiece(range, pieceStart, piece));
+}
+
+std::optional<bool> TLineTally::HoldsWhole(TLineIndex::TRange range, std::uint64_t pieceStart,
+                                           std::string_view piece) const {
+  std::vector<std::uint32_t> found;
+  const std::string_view part = InPiece(range, pieceStart, piece);
+  if (range.Start >= pieceStart) {
+    FMatcher.MatchWhole(part, found);
+    return !found.empty();
   }
-  return hash;
+  std::string line;
+  if (!ReadBack(range.Start, std::min(pieceStart, range.End),
+                [&](std::string_view bytes) { line.append(bytes); })) {
+    return std::nullopt;
+  }
+  line.append(part);
+  FMatcher.MatchWhole(line, found);
+  return !found.empty();
 }
 
 TTally TLineTally::TakeResult(const TLineIndex& lines) {
@@ -99,8 +135,9 @@ TTally TLineTally::TakeResult(const TLineIndex& lines) {
   FTally = {};
   if (lines.LastLineOpen() && FPoint.Line + 1 == lines.Count() && FSeen) {
     tally.Open = FPoint;
-    if (FPoint.Holds) {
-      const TLineIndex::TRange range = lines.Range(FPoint.Line);
+    const TLineIndex::TRange range = lines.Range(FPoint.Line);
+    if (FPoint.Holds ||
+        (FMatcher.JudgesWholeLines() && HoldsWhole(range, range.End, {}).value_or(false))) {
       if (const std::optional<TLineHash> hash = HashOf(range, range.End, {})) {
         tally.OpenLine = TTalliedLine{FPoint.Line, *hash};
       }

@@ -5,7 +5,13 @@
 
 namespace quorv {
 
-TPhraseMatcher::TPhraseMatcher(const TLineBuffer& phrases) { Build(phrases); }
+TPhraseMatcher::TPhraseMatcher(const TLineBuffer& phrases, bool foldAsciiCase) {
+  for (std::size_t b = 0; b < 256; ++b) {
+    const bool upper = b >= 'A' && b <= 'Z';
+    FFold[b] = static_cast<unsigned char>(foldAsciiCase && upper ? b - 'A' + 'a' : b);
+  }
+  Build(phrases);
+}
 
 std::uint32_t TPhraseMatcher::Child(std::uint32_t node, unsigned char byte) const noexcept {
   if (node == 0) return FRootChild[byte];
@@ -17,7 +23,7 @@ std::uint32_t TPhraseMatcher::Child(std::uint32_t node, unsigned char byte) cons
 
 TPhraseMatcher::TState TPhraseMatcher::StepSparse(TState state, unsigned char byte) const noexcept {
   for (;;) {
-    const std::uint32_t child = Child(state, byte);
+    const std::uint32_t child = Child(state, FFold[byte]);
     if (child != 0 || state == 0) return child;
     state = FNodes[state].Fail;
   }
@@ -35,7 +41,7 @@ void TPhraseMatcher::Build(const TLineBuffer& phrases) {
     if (phrase.empty()) continue;
     std::uint32_t node = 0;
     for (const char c : phrase) {
-      const auto byte = static_cast<unsigned char>(c);
+      const auto byte = FFold[static_cast<unsigned char>(c)];
       used[byte] = true;
       std::uint32_t child = Child(node, byte);
       if (child == 0) {
@@ -88,13 +94,14 @@ void TPhraseMatcher::Build(const TLineBuffer& phrases) {
   for (std::size_t b = 0; b < 256; ++b) {
     if (used[b]) FClass[b] = static_cast<unsigned char>(FClassCount++);
   }
+  for (std::size_t b = 0; b < 256; ++b) FClass[b] = FClass[FFold[b]];
   if (FNodes.size() * FClassCount * sizeof(TState) <= KDenseLimitBytes) BuildDense(order);
 }
 
 void TPhraseMatcher::BuildDense(const std::vector<std::uint32_t>& breadthFirst) {
   std::vector<unsigned char> byteOfClass(FClassCount, 0);
   for (std::size_t b = 0; b < 256; ++b) {
-    if (FClass[b] != 0) byteOfClass[FClass[b]] = static_cast<unsigned char>(b);
+    if (FClass[b] != 0 && FFold[b] == b) byteOfClass[FClass[b]] = static_cast<unsigned char>(b);
   }
   FDense.assign(FNodes.size() * FClassCount, 0);
   auto fill = [&](std::uint32_t node) {
@@ -111,28 +118,6 @@ void TPhraseMatcher::BuildDense(const std::vector<std::uint32_t>& breadthFirst) 
   };
   fill(0);
   for (const std::uint32_t node : breadthFirst) fill(node);
-}
-
-TLineScanner::TLineScanner(const TPhraseMatcher& matcher) : FMatcher(matcher) {}
-
-void TLineScanner::BeginLine() noexcept {
-  FState = TPhraseMatcher::KStart;
-  FHolds = false;
-  if (++FLineSerial == 0) {
-    std::fill(FSeenInLine.begin(), FSeenInLine.end(), 0);
-    FLineSerial = 1;
-  }
-}
-
-void TLineScanner::Feed(std::string_view bytes, std::vector<std::uint32_t>& firstFound) {
-  FState = FMatcher.Scan(FState, bytes, [&](std::uint32_t phrase) {
-    FHolds = true;
-    if (phrase >= FSeenInLine.size()) FSeenInLine.resize(phrase + 1, 0);
-    if (FSeenInLine[phrase] != FLineSerial) {
-      FSeenInLine[phrase] = FLineSerial;
-      firstFound.push_back(phrase);
-    }
-  });
 }
 
 }  // namespace quorv

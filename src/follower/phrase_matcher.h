@@ -11,16 +11,18 @@ namespace quorv {
 
 // Finds every occurrence of a set of phrases in a byte stream at once (an Aho-Corasick
 // automaton), so that the cost of a scan does not grow with the number of phrases.
-// Matching is byte-exact and case-sensitive with no regard to multi-byte characters; an empty
-// phrase never matches. Phrases are named by their index in the list given; a phrase listed
-// twice is reported under both indices. Once built it never changes: its const members may be
-// called from several threads at once, each scan keeping its state in the caller's hands.
+// Matching is byte-exact with no regard to multi-byte characters, and case-sensitive unless the
+// matcher folds ASCII case (then a phrase's ASCII letters match either case; other bytes stay
+// exact); an empty phrase never matches. Phrases are named by their index in the list given; a
+// phrase listed twice is reported under both indices. Once built it never changes: its const
+// members may be called from several threads at once, each scan keeping its state in the caller's
+// hands.
 class TPhraseMatcher {
 public:
   using TState = std::uint32_t;
   static constexpr TState KStart = 0;
 
-  explicit TPhraseMatcher(const TLineBuffer& phrases);
+  explicit TPhraseMatcher(const TLineBuffer& phrases, bool foldAsciiCase = false);
 
   // True when no phrase can ever match (the list is empty or holds only empty phrases).
   bool Empty() const noexcept { return FNodes.size() == 1; }
@@ -69,30 +71,12 @@ private:
   std::size_t FLongest = 0;
   std::uint32_t FRootChild[256] = {};
   unsigned char FClass[256] = {};  // byte -> column of the dense table; 0 for bytes in no phrase
+  unsigned char FFold[256] = {};   // byte -> the byte the trie holds for it (its lower case)
   std::size_t FClassCount = 1;
   // FNodes.size() rows of FClassCount entries, or empty. An entry is the target's row offset
   // (node x FClassCount), so that a step is one add and one load; a dense scan's state is such
   // an offset too.
   std::vector<TState> FDense;
-};
-
-// Tells which phrases occur in one line, each once, while the line arrives in pieces.
-class TLineScanner {
-public:
-  explicit TLineScanner(const TPhraseMatcher& matcher);
-  void BeginLine() noexcept;
-  // Scans the next bytes of the current line and appends to `firstFound` the index of each
-  // phrase that now occurs in the line and had not occurred in the bytes scanned before.
-  void Feed(std::string_view bytes, std::vector<std::uint32_t>& firstFound);
-  // True when a phrase occurred in the bytes scanned since the line began.
-  [[nodiscard]] bool Holds() const noexcept { return FHolds; }
-
-private:
-  const TPhraseMatcher& FMatcher;
-  TPhraseMatcher::TState FState = TPhraseMatcher::KStart;
-  std::vector<std::uint32_t> FSeenInLine;  // per phrase: the line serial that last saw it
-  std::uint32_t FLineSerial = 1;
-  bool FHolds = false;
 };
 
 template <class TFound>

@@ -165,6 +165,7 @@ void TReadJob::Read(const TWorker::TWake& wake) {
     FWork.Outcome = TOutcome::Failed;
     return;
   }
+  ReportOpenLine();
   // What was read counts only if the bytes before the old end are still there: a file cut
   // and regrown during the read (copytruncate with a busy writer) gave bytes of another text.
   if (FRequest.Tail) {
@@ -291,7 +292,7 @@ void TReadJob::ReadSegment(TSegment& segment) noexcept {
 void TReadJob::MatchPiece(std::uint64_t pieceStart, std::string_view piece) {
   const TLineIndex& lines = FRequest.Lines;
   TMatching& matching = FRequest.Matching;
-  TLineScanner& scanner = *matching.Scanner;
+  TRuleScanner& scanner = *matching.Scanner;
   const std::uint64_t pieceEnd = pieceStart + piece.size();
   FHolding.clear();
   for (std::size_t line = FMatchFrom; line < lines.Count(); ++line) {
@@ -302,7 +303,7 @@ void TReadJob::MatchPiece(std::uint64_t pieceStart, std::string_view piece) {
     } else {
       scanner.BeginLine();
       // The part of the line before this piece was matched by an earlier read, but the scanner
-      // no longer stands there: it sees that part again, and phrases in it raise nothing.
+      // no longer stands there: it sees that part again, and entries in it raise nothing.
       if (range.Start < from && !FeedSilently(range.Start, from)) {
         FMatchFailed.store(true, std::memory_order_relaxed);
         return;
@@ -310,15 +311,19 @@ void TReadJob::MatchPiece(std::uint64_t pieceStart, std::string_view piece) {
     }
     const std::uint64_t end = std::min(range.End, pieceEnd);
     if (end > from) {
-      FFound.clear();
       scanner.Feed(piece.substr(static_cast<std::size_t>(from - pieceStart),
-                                static_cast<std::size_t>(end - from)),
-                   FFound);
-      for (const std::uint32_t phrase : FFound) FWork.Alerts.push_back({line, phrase});
+                                static_cast<std::size_t>(end - from)));
+    }
+    matching.Open.reset();
+    if (line + 1 == lines.Count() && lines.LastLineOpen()) {
+      // Reported when the line ends, or what has arrived of it when the read ends.
+      matching.Open = TScanPoint{line, end};
+    } else {
+      FFound.clear();
+      scanner.Report(FFound);
+      for (const std::uint32_t entry : FFound) FWork.Alerts.push_back({line, entry});
     }
     if (scanner.Holds()) FHolding.push_back(line);
-    matching.Open.reset();
-    if (line + 1 == lines.Count() && lines.LastLineOpen()) matching.Open = TScanPoint{line, end};
   }
   FMatchFrom = lines.LastLineOpen() ? lines.Count() - 1 : lines.Count();
 }
@@ -326,24 +331,33 @@ void TReadJob::MatchPiece(std::uint64_t pieceStart, std::string_view piece) {
 bool TReadJob::FeedSilently(std::uint64_t from, std::uint64_t to) {
   class TFeed final : public TByteSink {
   public:
-    explicit TFeed(TLineScanner& scanner) : FScanner(scanner) {}
+    explicit TFeed(TRuleScanner& scanner) : FScanner(scanner) {}
     std::span<char> Room(std::size_t want) override {
       FBytes.resize(std::min(want, std::size_t{1} << 20));
       return FBytes;
     }
     bool Take(std::size_t got) override {
-      FScanner.Feed(std::string_view(FBytes.data(), got), FIgnored);
-      FIgnored.clear();
+      FScanner.Feed(std::string_view(FBytes.data(), got));
       return true;
     }
 
   private:
-    TLineScanner& FScanner;
+    TRuleScanner& FScanner;
     std::string FBytes;
-    std::vector<std::uint32_t> FIgnored;
   } feed(*FRequest.Matching.Scanner);
   const std::optional<TRangeRead> read = ReadRange(*FRequest.File, from, to, feed);
-  return read && read->Arrived == to - from;
+  if (!read || read->Arrived != to - from) return false;
+  std::vector<std::uint32_t> ignored;
+  FRequest.Matching.Scanner->Report(ignored);
+  return true;
+}
+
+void TReadJob::ReportOpenLine() {
+  const TMatching& matching = FRequest.Matching;
+  if (!matching.Matcher || !matching.Open) return;
+  FFound.clear();
+  matching.Scanner->Report(FFound);
+  for (const std::uint32_t entry : FFound) FWork.Alerts.push_back({matching.Open->Line, entry});
 }
 
 void TReadJob::Publish(const TWorker::TWake& wake) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "follower/line_tally.h"
-#include "follower/phrase_matcher.h"
+#include "follower/rule_matcher.h"
 #include "follower/worker.h"
 #include "platform/file_access.h"
 #include "text/line_index.h"
@@ -33,11 +33,11 @@ struct TScanPoint {
   bool operator==(const TScanPoint&) const = default;
 };
 
-// The watch phrases' matching as a read takes it over and hands it back: the matcher is
-// shared, the scanner belongs to one read at a time.
+// The watch list's matching as a read takes it over and hands it back: the matcher is shared,
+// the scanner belongs to one read at a time.
 struct TMatching {
-  std::shared_ptr<const TPhraseMatcher> Matcher;
-  std::unique_ptr<TLineScanner> Scanner;
+  std::shared_ptr<const TRuleMatcher> Matcher;
+  std::unique_ptr<TRuleScanner> Scanner;
   std::optional<TScanPoint> Open;  // the scanner stands in this unfinished line
 };
 
@@ -73,8 +73,8 @@ public:
     std::optional<std::string> Tail;
     // A null matcher: the lines are not matched.
     TMatching Matching;
-    // Tally the lines that hold one of these phrases (TLineTally); null: none.
-    std::shared_ptr<const TPhraseMatcher> Tally;
+    // Tally the lines that hold one of these entries (TLineTally); null: none.
+    std::shared_ptr<const TRuleMatcher> Tally;
     // Where the tally of the read before stood in the unfinished last line of Lines.
     std::optional<TTallyPoint> TallyOpen;
     // Hand over the lines finished so far while the read goes on (TakeProgress).
@@ -95,7 +95,7 @@ public:
     std::uint64_t Arrived = 0;  // bytes read
     // The last bytes read, when all bytes up to To arrived; else nullopt.
     std::optional<std::string> Tail;
-    std::vector<TAlert> Alerts;  // one per (new line, phrase), in order
+    std::vector<TAlert> Alerts;  // one per (new line, entry), in order
     TMatching Matching;          // handed back, with the scanner's place in an unfinished line
     TTally Tally;                // of the lines read, when the request asked for it
   };
@@ -139,6 +139,8 @@ private:
   void MatchPiece(std::uint64_t pieceStart, std::string_view piece);
   // Feeds the scanner the bytes [from, to) of the file without raising anything.
   bool FeedSilently(std::uint64_t from, std::uint64_t to);
+  // The read has ended: raises what the unfinished last line holds so far.
+  void ReportOpenLine();
   void Publish(const TWorker::TWake& wake);
   // Adds the tally of lines read into the result; its lines follow `lineOffset` lines.
   void AddTally(const TTally& part, std::size_t lineOffset);
@@ -153,7 +155,7 @@ private:
   // What follows up to FDone, the worker's thread only.
   std::size_t FMatchFrom = 0;  // the first line not yet matched whole
   std::vector<std::uint32_t> FFound;
-  std::vector<std::size_t> FHolding;    // lines the last piece matched that hold a phrase, in order
+  std::vector<std::size_t> FHolding;    // lines the last piece matched that hold an entry, in order
   std::optional<TTallyPoint> FTallyAt;  // where the tally stands in FRequest.Lines' open line
   TResult FWork;  // built on the worker's thread, handed over when the read ends
 

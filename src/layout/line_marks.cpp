@@ -8,10 +8,10 @@
 
 namespace quorv {
 
-void TLineMarker::SetPhrases(std::shared_ptr<const TPhraseMatcher> phrases) {
-  FPhrases = phrases && !phrases->Empty() ? std::move(phrases) : nullptr;
+void TLineMarker::SetRules(std::shared_ptr<const TRuleMatcher> rules) {
+  FRules = rules && !rules->Empty() ? std::move(rules) : nullptr;
   FReach = 0;
-  if (FPhrases) FReach = FPhrases->Longest() - 1;
+  if (FRules && FRules->LongestPlain() > 0) FReach = FRules->LongestPlain() - 1;
   for (const TNeedleSearch& search : FSearches) FReach = std::max(FReach, search.Size() - 1);
   FLines.clear();
 }
@@ -24,7 +24,7 @@ void TLineMarker::SetFound(const std::vector<TNeedle>& needles, bool ignoreAscii
     FNeedles.push_back(needle);
     FSearches.emplace_back(needle.Bytes, ignoreAsciiCase);
   }
-  SetPhrases(std::move(FPhrases));
+  SetRules(std::move(FRules));
 }
 
 const TLineMarks& TLineMarker::Get(const TLineSource& source, std::size_t line,
@@ -75,13 +75,13 @@ TLineMarks TLineMarker::Make(const TLineSource& source, std::size_t line, const 
     return to > marks.From && from < marks.To;
   };
 
-  if (FPhrases) {
-    FPhrases->ScanAt(TPhraseMatcher::KStart, bytes, [&](std::uint32_t phrase, std::size_t end) {
+  if (FRules) {
+    FRules->Occurrences(bytes, [&](std::uint32_t rule, std::size_t begin, std::size_t end) {
+      const std::uint64_t from = readFrom + begin;
       const std::uint64_t to = readFrom + end;
-      const std::uint64_t from = to - FPhrases->PhraseLength(phrase);
       if (!overlaps(from, to)) return;
       marks.HoldsPhrase = true;
-      marks.Marks.push_back({from, to, TMarkKind::Phrase});
+      marks.Marks.push_back({from, to, TMarkKind::Phrase, rule});
     });
   }
   AddFound(bytes, readFrom, cells, marks);

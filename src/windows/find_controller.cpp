@@ -78,8 +78,8 @@ void TFindController::Find(TFindDirection direction) {
 }
 
 void TFindController::FindMarkedLine(TFindDirection direction) {
-  std::shared_ptr<const TPhraseMatcher> phrases = FFollower.ActiveMatcher();
-  if (!phrases) {
+  std::shared_ptr<const TRuleMatcher> rules = FFollower.ActiveMatcher();
+  if (!rules) {
     Say(TSought::MarkedLine, QString::fromUtf8(KNoMarkedLineMessage));
     return;
   }
@@ -92,7 +92,7 @@ void TFindController::FindMarkedLine(TFindDirection direction) {
   request.End = lines.Index().End();
   request.From = line < lines.Count() ? lines.Index().Range(line).Start : request.End;
   request.Direction = direction;
-  request.Phrases = std::move(phrases);
+  request.Rules = std::move(rules);
   // This search replaces a find under way, which then says nothing more.
   if (FFinder.Running()) FBar.ShowMessage(QString());
   FFinder.Find(std::move(request),

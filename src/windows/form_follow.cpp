@@ -186,7 +186,9 @@ void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
 }
 
 void TFormFollow::WatchWordsChanged() {
-  ui->MemoContents->SetPhrases(FFollower.ActiveMatcher());
+  std::vector<std::optional<std::uint32_t>> colours;
+  for (const TWatchRule& rule : FFollower.WatchList()) colours.push_back(rule.Colour);
+  ui->MemoContents->SetWatch(FFollower.ActiveMatcher(), std::move(colours));
   RefreshStatus();
 }
 

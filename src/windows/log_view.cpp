@@ -246,8 +246,10 @@ void TLogView::SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t t
   SetCaret({line, end.Byte}, true);
 }
 
-void TLogView::SetPhrases(std::shared_ptr<const TPhraseMatcher> phrases) {
-  FMarker.SetPhrases(std::move(phrases));
+void TLogView::SetWatch(std::shared_ptr<const TRuleMatcher> rules,
+                        std::vector<std::optional<std::uint32_t>> colours) {
+  FMarker.SetRules(std::move(rules));
+  FRuleColours = std::move(colours);
   viewport()->update();
 }
 
@@ -567,14 +569,23 @@ void TLogView::PaintMarks(QPainter& painter, std::size_t line, const TLineCells&
       FMarker.Empty() || line >= BufferLineCount()
           ? nullptr
           : &FMarker.Get(*FLines, line, cells, text.Start.Byte, text.End.Byte);
+  // An entry's mark in its own colour, else in the highlight.
+  const auto hueOf = [&](std::uint32_t rule) {
+    if (rule < FRuleColours.size() && FRuleColours[rule]) {
+      return QColor(QRgb(*FRuleColours[rule]));
+    }
+    return highlight;
+  };
   if (alerted) {
     painter.fillRect(row, Blend(highlight, base, KAlertLineShare));
     painter.fillRect(QRectF(0, top, KAlertBarPixels, FLineHeight), highlight);
   } else if (marks && marks->HoldsPhrase) {
-    painter.fillRect(row, Blend(highlight, base, KPhraseLineShare));
+    const auto first = std::find_if(marks->Marks.begin(), marks->Marks.end(),
+                                    [](const TByteMark& m) { return m.Kind == TMarkKind::Phrase; });
+    const QColor hue = first != marks->Marks.end() ? hueOf(first->Rule) : highlight;
+    painter.fillRect(row, Blend(hue, base, KPhraseLineShare));
   }
   if (!marks) return;
-  const QColor phrase = Blend(highlight, base, KPhraseShare);
   const QColor found = Blend(KFoundHue, base, KFoundShare);
   for (const TByteMark& mark : marks->Marks) {
     if (mark.To <= text.Start.Byte) continue;
@@ -584,8 +595,9 @@ void TLogView::PaintMarks(QPainter& painter, std::size_t line, const TLineCells&
     if (to <= from) continue;
     const QRectF box(XOfCell(from), top, static_cast<qreal>(to - from) * FCellWidth, FLineHeight);
     if (mark.Kind == TMarkKind::Phrase) {
-      painter.fillRect(box, phrase);
-      painter.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), highlight);
+      const QColor hue = hueOf(mark.Rule);
+      painter.fillRect(box, Blend(hue, base, KPhraseShare));
+      painter.fillRect(QRectF(box.left(), box.bottom() - 1, box.width(), 1), hue);
     } else {
       painter.fillRect(box, found);
       painter.fillRect(QRectF(box.left(), box.top(), box.width(), 1), KFoundHue);

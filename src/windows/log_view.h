@@ -127,8 +127,10 @@ public:
   // Where the character at `position` is drawn, in viewport coordinates (a cell wide at the
   // end of a line).
   QRect CharacterRect(TTextPosition position) const;
-  // The active watch phrases to mark (nullptr: none).
-  void SetPhrases(std::shared_ptr<const TPhraseMatcher> phrases);
+  // The active watch list's matcher to mark (nullptr: none), and each entry's colour
+  // (0xRRGGBB, by entry index; nullopt or an index past the end: the palette's highlight).
+  void SetWatch(std::shared_ptr<const TRuleMatcher> rules,
+                std::vector<std::optional<std::uint32_t>> colours);
   // The find text's needles to mark (empty: none).
   void SetFoundText(const std::vector<TNeedle>& needles, bool ignoreAsciiCase);
   // Marks line `line` as the one of the last alert (nullopt: none) until the next call or
@@ -196,6 +198,7 @@ private:
   mutable TLineProfiles FProfiles;
   TShownLines FShown;
   TLineMarker FMarker;
+  std::vector<std::optional<std::uint32_t>> FRuleColours;  // per watch-list entry
   std::optional<std::size_t> FAlertLine;
   TTextPosition FCaret;
   TTextPosition FAnchor;

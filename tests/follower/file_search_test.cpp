@@ -171,10 +171,10 @@ TEST_F(FileSearchTest, LongTextsAndTwoNeedles) {
 TEST_F(FileSearchTest, PhrasesAsBytes) {
   TLineBuffer list;
   list.Split("disk full\nERROR\n\\\nfull");
-  const auto phrases = std::make_shared<const TPhraseMatcher>(list);
+  const auto phrases = std::make_shared<const TRuleMatcher>(PhraseList(list));
   const auto find = [&](std::uint64_t from, TFindDirection direction) {
     TFindRequest request = Request(from, direction, {});
-    request.Phrases = phrases;
+    request.Rules = phrases;
     return Run(std::move(request));
   };
   const std::size_t piece = std::size_t{1} << 20;
@@ -193,9 +193,40 @@ TEST_F(FileSearchTest, PhrasesAsBytes) {
   EXPECT_EQ(find(5, KBackward), Found(0, 9));
   EXPECT_EQ(find(0, KBackward), Found(piece - 2, 5, true));
   TFindRequest none = Request(0, KForward, {});
-  TLineBuffer empty;
-  none.Phrases = std::make_shared<const TPhraseMatcher>(empty);
+  none.Rules = std::make_shared<const TRuleMatcher>(TWatchList{});
   EXPECT_EQ(Run(std::move(none)), KNotFound);
+}
+
+// F8 goes through every entry: a pattern's match and a case-insensitive phrase, forward and
+// backward, a match in a line that straddles the pieces the file is read in, never across a
+// NUL gap; an anchored pattern matches at its line's start only.
+TEST_F(FileSearchTest, RulesByTheirOptions) {
+  TWatchRule took;
+  took.Name = "slow";
+  took.Match = "^took [0-9]{4,} ms";
+  took.Regex = true;
+  TWatchRule fatal;
+  fatal.Name = "fatal";
+  fatal.Match = "fatal";
+  fatal.MatchCase = false;
+  const auto rules = std::make_shared<const TRuleMatcher>(TWatchList{took, fatal});
+  const auto find = [&](std::uint64_t from, TFindDirection direction) {
+    TFindRequest request = Request(from, direction, {});
+    request.Rules = rules;
+    return Run(std::move(request));
+  };
+  const std::size_t piece = std::size_t{1} << 20;
+  std::string text = "took 99 ms\n x took 1234 ms\ntook 12\0\0"s + "2345 ms\n";
+  text += std::string(piece - 8 - text.size(), 'y') + "\ntook 12345 ms\nA FATAL one\n";
+  Write(text);
+  const std::uint64_t slow = piece - 7;
+  const std::uint64_t fatalAt = slow + 16;
+  EXPECT_EQ(find(0, KForward), Found(slow, 13));
+  EXPECT_EQ(find(slow + 1, KForward), Found(fatalAt, 5));
+  EXPECT_EQ(find(fatalAt + 1, KForward), Found(slow, 13, true));
+  EXPECT_EQ(find(FSize, KBackward), Found(fatalAt, 5));
+  EXPECT_EQ(find(fatalAt, KBackward), Found(slow, 13));
+  EXPECT_EQ(find(slow, KBackward), Found(fatalAt, 5, true));
 }
 
 class TFailingFile final : public TOpenFile {

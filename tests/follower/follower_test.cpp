@@ -238,7 +238,7 @@ TEST_F(FollowerTest, ActiveMatcherIsTheWatchListsOwn) {
   Watch({"", ""});
   EXPECT_EQ(FFollower.ActiveMatcher(), nullptr);
   Watch({"ERROR"});
-  const std::shared_ptr<const TPhraseMatcher> matcher = FFollower.ActiveMatcher();
+  const std::shared_ptr<const TRuleMatcher> matcher = FFollower.ActiveMatcher();
   ASSERT_NE(matcher, nullptr);
   Write("");
   FFollower.OpenFile(FPath);

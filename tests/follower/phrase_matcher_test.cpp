@@ -1,4 +1,4 @@
-#include "follower/phrase_matcher.h"
+#include "follower/rule_matcher.h"
 
 #include <gtest/gtest.h>
 
@@ -33,15 +33,15 @@ TPairs Pairwise(const std::vector<std::string>& lines, const std::vector<std::st
 }
 
 TPairs Scanned(const std::vector<std::string>& lines, const std::vector<std::string>& phrases) {
-  const TLineBuffer words = BufferOf(phrases);
-  const TPhraseMatcher matcher(words);
-  TLineScanner scanner(matcher);
+  const TRuleMatcher matcher(PhraseList(BufferOf(phrases)));
+  TRuleScanner scanner(matcher);
   TPairs pairs;
   std::vector<std::uint32_t> found;
   for (std::size_t l = 0; l < lines.size(); ++l) {
     found.clear();
     scanner.BeginLine();
-    scanner.Feed(lines[l], found);
+    scanner.Feed(lines[l]);
+    scanner.Report(found);
     std::sort(found.begin(), found.end());
     for (const auto p : found) pairs.emplace_back(l, p);
   }
@@ -125,15 +125,16 @@ TEST(PhraseMatcherTest, LargeSetOfAllByteValuesAgreesWithPairwiseRule) {
 }
 
 TEST(PhraseMatcherTest, LineFedInPiecesReportsEachPhraseOnce) {
-  const TLineBuffer words = BufferOf({"abc", "cd", "b"});
-  const TPhraseMatcher matcher(words);
-  TLineScanner scanner(matcher);
+  const TRuleMatcher matcher(PhraseList(BufferOf({"abc", "cd", "b"})));
+  TRuleScanner scanner(matcher);
   std::vector<std::uint32_t> found;
   scanner.BeginLine();
-  scanner.Feed("xab", found);
+  scanner.Feed("xab");
+  scanner.Report(found);
   EXPECT_EQ(found, std::vector<std::uint32_t>{2});
   found.clear();
-  scanner.Feed("cdab", found);  // abc and cd straddle the pieces; b is not new
+  scanner.Feed("cdab");  // abc and cd straddle the pieces; b is not new
+  scanner.Report(found);
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found, (std::vector<std::uint32_t>{0, 1}));
 }

@@ -67,7 +67,7 @@ protected:
   // Loads [0, to) of `file` on this thread as the follower would, the progress taken at each
   // wake, and the result spliced after it.
   static TLoad Load(std::shared_ptr<TOpenFile> file, std::uint64_t to, std::uint64_t minSegment,
-                    std::shared_ptr<const TPhraseMatcher> tally = nullptr) {
+                    std::shared_ptr<const TRuleMatcher> tally = nullptr) {
     TReadJob::TRequest request;
     request.File = std::move(file);
     request.To = to;
@@ -114,13 +114,15 @@ TEST_F(ReadJobTest, SegmentsGiveTheLinesOfOneSplit) {
   }
 }
 
-// The lines that hold a phrase, tallied by each segment and joined, are those of one split; equal
-// lines have equal hashes, and the first line's hash is known once it is finished.
+// The lines that hold an entry (a phrase, or a pattern judged on the whole line), tallied by
+// each segment and joined, are those of one split; equal lines have equal hashes, and the first
+// line's hash is known once it is finished.
 TEST_F(ReadJobTest, SegmentsTallyTheLinesOfOneSplit) {
-  TLineBuffer phrases;
-  phrases.Add("ab");
-  phrases.Add("ch");
-  const auto matcher = std::make_shared<const TPhraseMatcher>(phrases);
+  TWatchList list{PhraseRule("ab"), PhraseRule("ch")};
+  list[1].Name = "ch";
+  list[1].Match = "c[ad]?h";
+  list[1].Regex = true;
+  const auto matcher = std::make_shared<const TRuleMatcher>(list);
   std::mt19937 random(2029);
   const std::string alphabet = "abcdh\r\n\n\0"s;
   for (int round = 0; round < 150; ++round) {
@@ -144,7 +146,8 @@ TEST_F(ReadJobTest, SegmentsTallyTheLinesOfOneSplit) {
     std::vector<std::size_t> expected;
     const bool open = parts.Shown.LastLineOpen();
     for (std::size_t i = 0; i + (open ? 1 : 0) < lines.size(); ++i) {
-      if (lines[i].find("ab") != std::string::npos || lines[i].find("ch") != std::string::npos) {
+      const auto holds = [&](const char* part) { return lines[i].find(part) != std::string::npos; };
+      if (holds("ab") || holds("ch") || holds("cah") || holds("cdh")) {
         expected.push_back(i);
       }
     }

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
-#include "follower/phrase_matcher.h"
+#include "follower/rule_matcher.h"
 #include "layout/find_needles.h"
 #include "layout/line_profile.h"
 #include "text/line_buffer.h"
@@ -27,10 +29,10 @@ const std::string KLog =
 
 const TCellWidths KWidths;
 
-std::shared_ptr<const TPhraseMatcher> Phrases(std::string_view list) {
+std::shared_ptr<const TRuleMatcher> Phrases(std::string_view list) {
   TLineBuffer phrases;
   phrases.Split(list);
-  return std::make_shared<const TPhraseMatcher>(phrases);
+  return std::make_shared<const TRuleMatcher>(PhraseList(phrases));
 }
 
 // "P5-10 F12-17": each mark's kind (Phrase, Found) and bytes, in order.
@@ -70,7 +72,7 @@ TEST_P(MarksInLines, PhrasesAsBytesFoundAsShown) {
   TLineBuffer buffer;
   buffer.Continue(KLog);
   TLineMarker marker;
-  marker.SetPhrases(Phrases(c.Phrases));
+  marker.SetRules(Phrases(c.Phrases));
   marker.SetFound(FindNeedles(QString::fromStdU16String(c.Found)), !c.MatchCase);
   const TLineMarks& got = MarksOf(marker, buffer, c.Line);
   EXPECT_EQ(MarksText(got), c.Marks);
@@ -104,13 +106,38 @@ TEST(LineMarks, CompletedByLaterBytes) {
   TLineBuffer buffer;
   buffer.Continue(KLog);
   TLineMarker marker;
-  marker.SetPhrases(Phrases("ERROR"));
+  marker.SetRules(Phrases("ERROR"));
   marker.SetFound(FindNeedles(QStringLiteral("ERROR d")), false);
   EXPECT_EQ(MarksText(MarksOf(marker, buffer, 4)), "");
   const TLineBuffer::TContinued changed = buffer.Continue("OR done\n");
   marker.Changed(changed.FirstChanged);
   EXPECT_EQ(MarksText(MarksOf(marker, buffer, 4)), "P5-10 F5-12");
   EXPECT_TRUE(MarksOf(marker, buffer, 4).HoldsPhrase);
+}
+
+// Each occurrence of an entry carries the entry's index in the list, whatever kind of entry it
+// is: a phrase, a pattern (its leftmost non-overlapping matches), a case-insensitive phrase.
+TEST(LineMarks, OccurrencesCarryTheirEntry) {
+  TLineBuffer buffer;
+  buffer.Continue(KLog);
+  TWatchList list{PhraseRule("ERROR"), PhraseRule("^utf8"), PhraseRule("error"),
+                  PhraseRule("[A-Z]{2}")};
+  for (TWatchRule& rule : list) rule.Name = rule.Match;
+  list[1].Regex = true;
+  list[2].MatchCase = false;
+  list[3].Regex = true;
+  TLineMarker marker;
+  marker.SetRules(std::make_shared<const TRuleMatcher>(list));
+  const TLineMarks& marks = MarksOf(marker, buffer, 1);
+  std::vector<std::string> got;
+  for (const TByteMark& mark : marks.Marks) {
+    got.push_back(std::to_string(mark.From) + '-' + std::to_string(mark.To) + ':' +
+                  std::to_string(mark.Rule));
+  }
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"0-4:1", "12-14:3", "12-17:0", "12-17:2", "14-16:3"}));
+  EXPECT_TRUE(marks.HoldsPhrase);
+  EXPECT_EQ(MarksText(MarksOf(marker, buffer, 0)), "");
 }
 
 }  // namespace

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "counting_source.h"
-#include "follower/phrase_matcher.h"
+#include "follower/rule_matcher.h"
 #include "layout/encoding_names.h"
 #include "layout/find_needles.h"
 #include "text/line_buffer.h"
@@ -462,7 +462,7 @@ private slots:
     if (marked) {
       TLineBuffer phrases;
       phrases.Split("payload\n\xe5\x86\x8d\xe8\xa9\xa6\nabsent\n");
-      view.SetPhrases(std::make_shared<const TPhraseMatcher>(phrases));
+      view.SetWatch(std::make_shared<const TRuleMatcher>(PhraseList(phrases)), {});
       view.SetFoundText(FindNeedles(QStringLiteral("ID")), true);
     }
     std::string text;
@@ -577,7 +577,7 @@ private slots:
     const auto phrases = [](std::string_view list) {
       TLineBuffer lines;
       lines.Split(list);
-      return std::make_shared<const TPhraseMatcher>(lines);
+      return std::make_shared<const TRuleMatcher>(PhraseList(lines));
     };
     auto buffer = std::make_shared<TLineBuffer>();
     buffer->Continue(
@@ -589,12 +589,18 @@ private slots:
     view.show();
     view.SetFoundText({}, false);
     const QImage plain = view.grab().toImage();
-    view.SetPhrases(phrases(""));
+    view.SetWatch(phrases(""), {});
     view.SetFoundText(FindNeedles(QString()), true);
     QCOMPARE(view.grab().toImage(), plain);
-    view.SetPhrases(phrases("ERROR"));
-    QVERIFY(view.grab().toImage() != plain);
-    view.SetPhrases(nullptr);
+    view.SetWatch(phrases("ERROR"), {});
+    const QImage highlighted = view.grab().toImage();
+    QVERIFY(highlighted != plain);
+    // An entry's own colour replaces the highlight.
+    view.SetWatch(phrases("ERROR"), {0x00d040});
+    const QImage coloured = view.grab().toImage();
+    QVERIFY(coloured != plain);
+    QVERIFY(coloured != highlighted);
+    view.SetWatch(nullptr, {});
     QCOMPARE(view.grab().toImage(), plain);
 
     view.MarkAlertLine(1);
