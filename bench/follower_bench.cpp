@@ -160,15 +160,16 @@ int Match(const std::string& file, const std::string& phrasesPath) {
   ReportMessages(window);
 
   const TLineBuffer lines = LinesOfFile(file);
-  const TPhraseMatcher matcher(phrases);
-  TLineScanner scanner(matcher);
+  const TRuleMatcher matcher(PhraseList(phrases));
+  TRuleScanner scanner(matcher);
   std::vector<std::uint32_t> found;
   std::uint64_t pairs = 0;
   const auto matchStart = TClock::now();
   for (std::size_t i = 0; i < lines.Count(); ++i) {
     found.clear();
     scanner.BeginLine();
-    scanner.Feed(lines.Line(i), found);
+    scanner.Feed(lines.Line(i));
+    scanner.Report(found);
     pairs += found.size();
   }
   const double matchSeconds = SecondsSince(matchStart);

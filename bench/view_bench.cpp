@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "follower/file_lines.h"
-#include "follower/phrase_matcher.h"
+#include "follower/rule_matcher.h"
 #include "layout/find_needles.h"
 #include "platform/file_access.h"
 #include "temp_dir.h"
@@ -60,7 +60,7 @@ void MarkIn(quorv::TLogView& view) {
   for (int i = 0; i < 200; ++i) list += "absent phrase " + std::to_string(i) + "\n";
   TLineBuffer phrases;
   phrases.Split(list);
-  view.SetPhrases(std::make_shared<const quorv::TPhraseMatcher>(phrases));
+  view.SetWatch(std::make_shared<const quorv::TRuleMatcher>(quorv::PhraseList(phrases)), {});
   view.SetFoundText(quorv::FindNeedles(QStringLiteral("id")), true);
 }
 

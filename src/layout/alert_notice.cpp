@@ -63,4 +63,18 @@ TNotice AlertNotice(std::string_view phrase, std::string_view filePath, const QS
   return notice;
 }
 
+QString RollupText(std::string_view name, std::uint64_t lines, const QDateTime& since,
+                   const QLocale& locale) {
+  const QString counted = lines == 1 ? QString::fromUtf8(KRollupOneLineMessage)
+                                     : QString::fromUtf8(KRollupLinesMessage)
+                                           .arg(locale.toString(static_cast<qulonglong>(lines)));
+  return QString::fromUtf8(KRollupMessage)
+      .arg(DecodeForDisplay(name), counted, since.toString(QStringLiteral("HH:mm:ss")));
+}
+
+QString QuietText(std::string_view name, std::uint32_t seconds, bool anyLine) {
+  return QString::fromUtf8(anyLine ? KQuietAnyLineMessage : KQuietMessage)
+      .arg(DecodeForDisplay(name), QString::number(seconds));
+}
+
 }  // namespace quorv

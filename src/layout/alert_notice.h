@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
+#include <QDateTime>
+#include <QLocale>
 #include <QString>
 
 #include "layout/display_text.h"
@@ -25,5 +28,13 @@ QString NoticeLineText(const TLineSource& lines, std::size_t line,
 // file's name in the summary, the start of its line in the body.
 TNotice AlertNotice(std::string_view phrase, std::string_view filePath, const QString& lineText,
                     std::size_t alerts);
+
+// A rule's alert with its matches rolled up, e.g. "disk full: 4,812 lines since 10:04:31":
+// the count as `locale` groups digits, the time the alert began as hh:mm:ss.
+QString RollupText(std::string_view name, std::uint64_t lines, const QDateTime& since,
+                   const QLocale& locale);
+// A rule's silence of `seconds`, e.g. "heartbeat: no matching line for 120 s"; `anyLine` for a
+// rule that matches every line ("the log went quiet").
+QString QuietText(std::string_view name, std::uint32_t seconds, bool anyLine);
 
 }  // namespace quorv

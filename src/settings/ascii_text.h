@@ -35,6 +35,17 @@ inline constexpr std::string_view KUtf8Bom = "\xEF\xBB\xBF";
   return text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF");
 }
 
+// The line end that lines added to `text` take: that of its first line, LF when it has none.
+[[nodiscard]] inline std::string_view LineEndOf(std::string_view text) noexcept {
+  const std::size_t end = text.find_first_of("\r\n");
+  if (end == std::string_view::npos || text[end] == '\n') return "\n";
+  return end + 1 < text.size() && text[end + 1] == '\n' ? "\r\n" : "\r";
+}
+
+[[nodiscard]] inline bool EndsWithLineEnd(std::string_view text) noexcept {
+  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
+}
+
 [[nodiscard]] inline bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) noexcept {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return LowerAscii(x) == LowerAscii(y);

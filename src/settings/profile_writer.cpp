@@ -7,16 +7,6 @@
 namespace quorv {
 namespace {
 
-std::string_view LineEndOf(std::string_view text) {
-  const std::size_t end = text.find_first_of("\r\n");
-  if (end == std::string_view::npos || text[end] == '\n') return "\n";
-  return end + 1 < text.size() && text[end + 1] == '\n' ? "\r\n" : "\r";
-}
-
-bool EndsWithLineEnd(std::string_view text) {
-  return !text.empty() && (text.back() == '\n' || text.back() == '\r');
-}
-
 std::string KeyLine(std::string_view name, std::string_view value) {
   std::string line(name);
   line += '=';
@@ -56,23 +46,39 @@ std::string SetProfileValues(std::string_view text, std::string_view section,
   return result;
 }
 
-bool WriteProfileValues(const std::string& iniPath, std::string_view section,
-                        std::span<const TProfileValue> values, const TReplaceOps& ops) {
-  if (iniPath.empty()) return false;
+TSettingsResult<void> EditSettingsFile(
+    const std::string& iniPath,
+    const std::function<TSettingsResult<std::string>(std::string_view)>& edit,
+    const TReplaceOps& ops) {
+  const TSettingsError failed = SettingsError(TSettingsErrorKind::CannotWrite, iniPath);
+  if (iniPath.empty()) return failed;
   const std::optional<std::string> target = FollowLinks(iniPath);
-  if (!target) return false;
+  if (!target) return failed;
   const TSettingsResult<std::optional<std::string>> old = ReadFileBytes(*target);
-  if (!old) return false;
+  if (!old) return failed;
   const std::string_view oldBytes = old.Value() ? std::string_view(*old.Value()) : "";
-  if (StartsWithUtf16Bom(oldBytes)) return false;
-  const std::string text = SetProfileValues(oldBytes, section, values);
+  if (StartsWithUtf16Bom(oldBytes)) return failed;
+  const TSettingsResult<std::string> text = edit(oldBytes);
+  if (!text) return text.Error();
   std::optional<unsigned> keepMode;
   if (old.Value()) {
-    if (text == oldBytes) return true;
+    if (text.Value() == oldBytes) return {};
     keepMode = PermissionBits(*target);
-    if (!keepMode) return false;
+    if (!keepMode) return failed;
   }
-  return ReplaceFileAtomically(*target, text, keepMode, ops);
+  if (!ReplaceFileAtomically(*target, text.Value(), keepMode, ops)) return failed;
+  return {};
+}
+
+bool WriteProfileValues(const std::string& iniPath, std::string_view section,
+                        std::span<const TProfileValue> values, const TReplaceOps& ops) {
+  return EditSettingsFile(
+             iniPath,
+             [&](std::string_view text) -> TSettingsResult<std::string> {
+               return SetProfileValues(text, section, values);
+             },
+             ops)
+      .HasValue();
 }
 
 }  // namespace quorv

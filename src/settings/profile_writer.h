@@ -1,10 +1,12 @@
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
 #include "settings/atomic_file.h"
+#include "settings/settings_result.h"
 
 namespace quorv {
 
@@ -37,5 +39,14 @@ struct TProfileValue {
 [[nodiscard]] bool WriteProfileValues(const std::string& iniPath, std::string_view section,
                                       std::span<const TProfileValue> values,
                                       const TReplaceOps& ops = TReplaceOps());
+
+// Replaces the text of the settings file at `iniPath` by what `edit` makes of it (the empty text
+// for a missing file), with the refusals and the atomic replace of WriteProfileValues. An
+// error of `edit` is handed on; any other failure gives CannotWrite naming `iniPath`. The old
+// file stays unchanged on failure.
+[[nodiscard]] TSettingsResult<void> EditSettingsFile(
+    const std::string& iniPath,
+    const std::function<TSettingsResult<std::string>(std::string_view)>& edit,
+    const TReplaceOps& ops = TReplaceOps());
 
 }  // namespace quorv

@@ -1,7 +1,5 @@
 #include "settings/watch_phrases.h"
 
-#include <string_view>
-
 #include "settings/ascii_text.h"
 #include "settings/settings_file.h"
 
@@ -10,40 +8,41 @@ namespace {
 
 constexpr std::string_view KPhraseSection = "watching words";
 
-// Splits the file's bytes straight into a line buffer, stopping at the first NUL.
-class TLineSink final : public TByteSink {
-public:
-  explicit TLineSink(TLineBuffer& lines) : FLines(lines) {}
-  std::span<char> Room(std::size_t want) override { return FLines.Reserve(want); }
-  bool Take(std::size_t got) override { return !FLines.Commit(got).StoppedAtNul; }
-
-private:
-  TLineBuffer& FLines;
-};
-
 bool IsHeader(std::string_view line) {
   return line.size() >= 2 && line.front() == '[' && line.back() == ']';
 }
 
 }  // namespace
 
-TSettingsResult<TLineBuffer> ReadWatchPhrases(const std::string& path) {
-  TLineBuffer lines;
-  TLineSink sink(lines);
-  const TSettingsResult<TFileRead> read = ReadWholeFile(path, sink);
-  if (!read) return read.Error();
-  TLineBuffer phrases;
-  if (read.Value() == TFileRead::Missing) return phrases;
-  bool inSection = false;
-  for (std::size_t i = 0; i < lines.Count(); ++i) {
-    const std::string_view line = i == 0 ? WithoutUtf8Bom(lines.Line(i)) : lines.Line(i);
-    if (line.empty() || line.front() == ';') continue;
-    if (IsHeader(line)) {
-      if (inSection) break;
-      inSection = EqualIgnoringAsciiCase(line.substr(1, line.size() - 2), KPhraseSection);
+TPhraseSection FindPhraseSection(std::string_view text) {
+  // A line buffer splits as the walk does, but takes nothing after the first NUL.
+  text = text.substr(0, text.find('\0'));
+  TPhraseSection section;
+  for (TLineWalk walk(text, text.size() - WithoutUtf8Bom(text).size()); !walk.Done();) {
+    const TTextLine line = walk.Next();
+    const std::string_view content = text.substr(line.Start, line.End - line.Start);
+    if (content.empty() || content.front() == ';') continue;
+    if (IsHeader(content)) {
+      if (section.Header) break;
+      if (EqualIgnoringAsciiCase(content.substr(1, content.size() - 2), KPhraseSection)) {
+        section.Header = line;
+      }
       continue;
     }
-    if (inSection) phrases.Add(line);
+    if (!section.Header) continue;
+    section.Phrases.push_back(line);
+  }
+  return section;
+}
+
+TSettingsResult<TLineBuffer> ReadWatchPhrases(const std::string& path) {
+  const TSettingsResult<std::optional<std::string>> read = ReadFileBytes(path);
+  if (!read) return read.Error();
+  TLineBuffer phrases;
+  if (!read.Value()) return phrases;
+  const std::string& text = *read.Value();
+  for (const TTextLine& line : FindPhraseSection(text).Phrases) {
+    phrases.Add(std::string_view(text).substr(line.Start, line.End - line.Start));
   }
   return phrases;
 }

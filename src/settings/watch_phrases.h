@@ -1,7 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "settings/profile_parser.h"
 #include "settings/settings_result.h"
 #include "text/line_buffer.h"
 
@@ -17,5 +21,12 @@ namespace quorv {
 // phrases and no error; a file that cannot be read (a FIFO, socket or device among them,
 // never waited on) gives the error CannotOpen naming `path`.
 [[nodiscard]] TSettingsResult<TLineBuffer> ReadWatchPhrases(const std::string& path);
+
+// Where the phrases of ReadWatchPhrases stand in the settings text `text`.
+struct TPhraseSection {
+  std::optional<TTextLine> Header;  // the section's header line; nullopt when there is none
+  std::vector<TTextLine> Phrases;   // each phrase's line, in order
+};
+[[nodiscard]] TPhraseSection FindPhraseSection(std::string_view text);
 
 }  // namespace quorv

@@ -1,5 +1,6 @@
 #include "windows/form_follow.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QCloseEvent>
@@ -119,8 +120,10 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
       [view = ui->MemoContents](std::size_t limit) { return view->LinesInSight(limit); });
   FAlerts = std::make_unique<TAlertDispatcher>(
       FFollower, *FWatchWordsForm, *ui->MemoContents, *this,
-      TAlertSeams{FSeams.Now, FSeams.MakeNotifier, FSeams.AskAttention});
+      TAlertSeams{FSeams.Now, FSeams.MakeNotifier, FSeams.AskAttention, FSeams.PlaySound,
+                  FSeams.CommandArgs});
   connect(FAlerts.get(), &TAlertDispatcher::Alerted, this, &TFormFollow::Alerted);
+  connect(FAlerts.get(), &TAlertDispatcher::StatusChanged, this, &TFormFollow::RefreshStatus);
   WatchWordsChanged();
 }
 
@@ -186,9 +189,14 @@ void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
 }
 
 void TFormFollow::WatchWordsChanged() {
+<<<<<<< HEAD
   std::vector<std::optional<std::uint32_t>> colours;
   for (const TWatchRule& rule : FFollower.WatchList()) colours.push_back(rule.Colour);
   ui->MemoContents->SetWatch(FFollower.ActiveMatcher(), std::move(colours));
+=======
+  ui->MemoContents->SetPhrases(FFollower.ActiveMatcher());
+  FAlerts->WatchListChanged();
+>>>>>>> alerts
   RefreshStatus();
 }
 
@@ -216,7 +224,10 @@ void TFormFollow::ShowMessage(std::string_view text) { FBoxes.ShowMessage(this, 
 
 void TFormFollow::RaiseAlert(const TAlert& alert) { FAlerts->Raise(alert); }
 
-void TFormFollow::StatusChanged() { RefreshStatus(); }
+void TFormFollow::StatusChanged() {
+  FAlerts->FollowStateChanged();
+  RefreshStatus();
+}
 
 void TFormFollow::ViewFollowingChanged(bool following, quint64 newLinesBelow) {
   FViewFollowing = following;
@@ -232,7 +243,15 @@ void TFormFollow::RefreshStatus() {
   facts.Progress = FFollower.Progress();
   facts.Lines = FFollower.Lines().Count();
   facts.Size = FFollower.LastSize();
-  facts.Phrases = FFollower.WatchList().size();
+  const TWatchList& list = FFollower.WatchList();
+  facts.Phrases = list.size();
+  facts.Rules = std::any_of(list.begin(), list.end(),
+                            [](const TWatchRule& rule) { return !rule.IsPhrase(); });
+  // The view tells of its following while the window is made, before the alerts' dispatch.
+  if (FAlerts) {
+    facts.QuietCheck = FAlerts->QuietCheck();
+    facts.CommandFailure = FAlerts->CommandFailure();
+  }
   facts.Following = FViewFollowing;
   facts.NewLinesBelow = FNewLinesBelow;
   FStatusLine->Show(facts);

@@ -62,6 +62,10 @@ struct TFormFollowSeams {
   std::function<void(QWidget&)> AskAttention = [](QWidget& window) {
     QApplication::alert(&window);
   };
+  // Plays the desktop's event sound for a rule with Sound=1; null: PlayEventSound.
+  std::function<void()> PlaySound;
+  // A rule's Command as the program and its arguments; null: no command is run.
+  std::function<std::vector<std::string>(const std::string& command)> CommandArgs;
 };
 
 // Where the main window stands and how big its frame is before any settings are read.
@@ -93,6 +97,8 @@ public:
   // The line of the last alert, among the lines the view shows; nullopt before the first alert
   // and after the view is given other lines.
   std::optional<std::size_t> LastAlertLine() const noexcept;
+  // What the alerts do: rolled-up counts, silences, sounds and commands.
+  TAlertDispatcher& Alerts() noexcept { return *FAlerts; }
 
   // TFollowerWindow
   void SetLines(std::shared_ptr<const TLineSource> lines) override;

@@ -59,7 +59,14 @@ TStatusTexts StatusTexts(const TStatusFacts& facts, const QLocale& locale) {
   texts.Watching =
       facts.Phrases == 0
           ? QString::fromUtf8(KWatchingOffMessage)
-          : QString::fromUtf8(KWatchingMessage).arg(Counted(facts.Phrases, KPhrasesNoun, locale));
+          : QString::fromUtf8(KWatchingMessage)
+                .arg(Counted(facts.Phrases, facts.Rules ? KRulesNoun : KPhrasesNoun, locale));
+  if (facts.QuietCheck) {
+    texts.Watching +=
+        QStringLiteral(", ") + QString::fromUtf8(KQuietCheckMessage)
+                                   .arg(facts.QuietCheck->toString(QStringLiteral("HH:mm:ss")));
+  }
+  texts.Command = facts.CommandFailure;
   return texts;
 }
 
@@ -68,13 +75,18 @@ TStatusLine::TStatusLine(QWidget* parent)
       FState(new QLabel(this)),
       FPaused(new QLabel(this)),
       FCounts(new QLabel(this)),
-      FWatching(new QLabel(this)) {
+      FWatching(new QLabel(this)),
+      FCommand(new QLabel(this)) {
   setObjectName(QStringLiteral("StatusLine"));
   setFocusPolicy(Qt::NoFocus);
   const struct {
     QLabel* Label;
     const char* Name;
-  } parts[] = {{FState, "state"}, {FPaused, "paused"}, {FCounts, "lines"}, {FWatching, "watching"}};
+  } parts[] = {{FState, "state"},
+               {FPaused, "paused"},
+               {FCounts, "lines"},
+               {FWatching, "watching"},
+               {FCommand, "command"}};
   for (const auto& part : parts) {
     part.Label->setObjectName(QLatin1String(part.Name));
     part.Label->setTextFormat(Qt::PlainText);
@@ -90,6 +102,7 @@ TStatusLine::TStatusLine(QWidget* parent)
   addPermanentWidget(FPaused);
   addPermanentWidget(FCounts);
   addPermanentWidget(FWatching);
+  addPermanentWidget(FCommand);
 }
 
 void TStatusLine::Show(const TStatusFacts& facts) {
@@ -104,6 +117,7 @@ void TStatusLine::Show(const TStatusFacts& facts) {
   put(FPaused, texts.Paused);
   put(FCounts, texts.Counts);
   put(FWatching, texts.Watching);
+  put(FCommand, texts.Command);
 }
 
 }  // namespace quorv

@@ -2,7 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include <QDateTime>
 #include <QLocale>
 #include <QStatusBar>
 #include <QString>
@@ -18,12 +20,15 @@ struct TStatusFacts {
   TFollowState State = TFollowState::Idle;
   bool Failing = false;
   TLoadProgress Progress;
-  bool Notified = true;             // the file system tells of the followed file's changes
-  std::size_t Lines = 0;            // lines held of the followed file
-  std::uint64_t Size = 0;           // bytes of it read
-  std::size_t Phrases = 0;          // active watch phrases
-  bool Following = true;            // the view follows the end of the file
-  std::uint64_t NewLinesBelow = 0;  // lines that arrived while it did not
+  bool Notified = true;                 // the file system tells of the followed file's changes
+  std::size_t Lines = 0;                // lines held of the followed file
+  std::uint64_t Size = 0;               // bytes of it read
+  std::size_t Phrases = 0;              // entries of the active watch list
+  bool Rules = false;                   // at least one of them is a rule, not a plain phrase
+  std::optional<QDateTime> QuietCheck;  // when the nearest silence of a rule is due
+  QString CommandFailure;               // the last failure of a rule's command, naming the rule
+  bool Following = true;                // the view follows the end of the file
+  std::uint64_t NewLinesBelow = 0;      // lines that arrived while it did not
 };
 
 // The status line's parts as text; a part that has nothing to tell is empty.
@@ -31,7 +36,9 @@ struct TStatusTexts {
   QString State;     // following, waiting, loading with progress, stopped, the failure
   QString Paused;    // while the view does not follow the end
   QString Counts;    // lines and size of the followed file, while it is read
-  QString Watching;  // how many phrases are watched, or that watching is off
+  QString Watching;  // how many phrases or rules are watched, or that watching is off, and
+                     // the nearest silence's deadline
+  QString Command;   // a rule's command that failed
   bool operator==(const TStatusTexts&) const = default;
 };
 
@@ -54,6 +61,7 @@ private:
   QLabel* FPaused;
   QLabel* FCounts;
   QLabel* FWatching;
+  QLabel* FCommand;
 };
 
 }  // namespace quorv

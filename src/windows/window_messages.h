@@ -47,6 +47,7 @@ struct TCountNoun {
 inline constexpr TCountNoun KNewLinesBelowNoun{"new line below", "new lines below"};
 inline constexpr TCountNoun KLinesNoun{"line", "lines"};
 inline constexpr TCountNoun KPhrasesNoun{"phrase", "phrases"};
+inline constexpr TCountNoun KRulesNoun{"rule", "rules"};
 
 // The status line while the view does not follow the end: with nothing new below it, and
 // with %1 the new lines counted below it.
@@ -56,6 +57,15 @@ inline constexpr char KPausedBelowMessage[] = "paused: %1";
 // The status line's watch list: empty, and with %1 its phrases counted.
 inline constexpr char KWatchingOffMessage[] = "watching off";
 inline constexpr char KWatchingMessage[] = "watching %1";
+// Told after it while a rule watches for silence: %1 is the nearest time one is due.
+inline constexpr char KQuietCheckMessage[] = "quiet check %1";
+
+// A rule's command went wrong, in the status line: "%1: %2" names the rule and tells what
+// happened; it could not start (%1 the system's reason), ended with status %1, or crashed.
+inline constexpr char KRuleStatusMessage[] = "%1: %2";
+inline constexpr char KCommandNotStartedMessage[] = "the command could not start (%1)";
+inline constexpr char KCommandExitMessage[] = "the command failed (exit %1)";
+inline constexpr char KCommandCrashedMessage[] = "the command crashed";
 
 // Told after the state while the file system does not tell of the followed file's changes and
 // only the once-a-second look finds them.

@@ -151,5 +151,33 @@ INSTANTIATE_TEST_SUITE_P(
                         "x" + std::string(4094, ' ') + "\xc6\xfc\xc6\xfc", u"x",
                         TEncoding::EucJp}));
 
+// A rule's rolled-up alert and its silence as the notice and the watch-words list tell them:
+// the count grouped as the locale does, the start as hh:mm:ss, the name as it is written, even
+// where it holds what looks like a placeholder.
+TEST(RuleAlertTexts, CountSinceAndSilence) {
+  const QDateTime since(QDate(2026, 12, 4), QTime(10, 4, 31));
+  const QLocale english(QLocale::English, QLocale::UnitedStates);
+  const QLocale german(QLocale::German, QLocale::Germany);
+  const struct {
+    const char* Name;
+    std::uint64_t Lines;
+    const QLocale& Locale;
+    std::u16string Text;
+  } rollups[] = {
+      {"disk full", 4812, english, u"disk full: 4,812 lines since 10:04:31"},
+      {"disk full", 4812, german, u"disk full: 4.812 lines since 10:04:31"},
+      {"disk full", 1, english, u"disk full: 1 line since 10:04:31"},
+      {"%2 \xe2\x9c\x93", 2, english, u"%2 \u2713: 2 lines since 10:04:31"},
+  };
+  for (const auto& c : rollups) {
+    EXPECT_EQ(RollupText(c.Name, c.Lines, since, c.Locale), QString::fromStdU16String(c.Text))
+        << c.Name << " " << c.Lines;
+  }
+  EXPECT_EQ(QuietText("heartbeat", 120, false),
+            QStringLiteral("heartbeat: no matching line for 120 s"));
+  EXPECT_EQ(QuietText("%1 writer", 30, true),
+            QStringLiteral("%1 writer: the log went quiet (no line for 30 s)"));
+}
+
 }  // namespace
 }  // namespace quorv

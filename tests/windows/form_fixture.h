@@ -50,6 +50,10 @@ public:
   // The notices the desktop was given and the times the window asked for attention.
   std::vector<TNotice> Notices;
   int AttentionAsked = 0;
+  // The times the desktop's event sound was played.
+  int SoundsPlayed = 0;
+  // How a rule's Command is split into a program and its arguments; null: no command is run.
+  std::function<std::vector<std::string>(const std::string&)> CommandArgs;
   // Where notices go; by default into Notices.
   std::function<std::unique_ptr<TNotifier>()> MakeNotifier = [this] {
     return std::make_unique<TRecordingNotifier>(Notices);
@@ -95,6 +99,8 @@ public:
     if (!RealWorker) seams.MakeWorker = [] { return std::make_unique<TInlineWorker>(); };
     seams.MakeNotifier = [this] { return MakeNotifier(); };
     seams.AskAttention = [this](QWidget&) { ++AttentionAsked; };
+    seams.PlaySound = [this] { ++SoundsPlayed; };
+    if (CommandArgs) seams.CommandArgs = CommandArgs;
     FForm = std::make_unique<TFormFollow>(std::move(seams));
     return *FForm;
   }

@@ -16,8 +16,8 @@ Q_DECLARE_METATYPE(quorv::TStatusTexts)
 namespace quorv {
 
 char* toString(const TStatusTexts& t) {
-  return QTest::toString(
-      QStringLiteral("[%1 | %2 | %3 | %4]").arg(t.State, t.Paused, t.Counts, t.Watching));
+  return QTest::toString(QStringLiteral("[%1 | %2 | %3 | %4 | %5]")
+                             .arg(t.State, t.Paused, t.Counts, t.Watching, t.Command));
 }
 
 namespace {
@@ -28,10 +28,10 @@ TStatusFacts Facts(TFollowState state) {
   return facts;
 }
 
-TStatusTexts Texts(const char* state, const char* paused, const char* counts,
-                   const char* watching) {
+TStatusTexts Texts(const char* state, const char* paused, const char* counts, const char* watching,
+                   const char* command = "") {
   return {QString::fromUtf8(state), QString::fromUtf8(paused), QString::fromUtf8(counts),
-          QString::fromUtf8(watching)};
+          QString::fromUtf8(watching), QString::fromUtf8(command)};
 }
 
 }  // namespace
@@ -105,6 +105,24 @@ private slots:
     QTest::newRow("paused, nothing below")
         << pausedNone
         << Texts("following", "paused", "12,345 lines, 1.18 MiB", "watching 1 phrase");
+    // With a rule among them, every entry counts as a rule; a silence watched tells its nearest
+    // deadline; a failed command has its own part.
+    TStatusFacts rules = Facts(TFollowState::Following);
+    rules.Phrases = 3;
+    rules.Rules = true;
+    QTest::newRow("rules") << rules
+                           << Texts("following", "", "0 lines, 0 bytes", "watching 3 rules");
+    TStatusFacts oneRule = rules;
+    oneRule.Phrases = 1;
+    QTest::newRow("one rule") << oneRule
+                              << Texts("following", "", "0 lines, 0 bytes", "watching 1 rule");
+    TStatusFacts quiet = rules;
+    quiet.QuietCheck = QDateTime(QDate(2026, 12, 14), QTime(10, 5, 31));
+    quiet.CommandFailure = QStringLiteral("disk full: the command failed (exit 3)");
+    QTest::newRow("quiet check, failed command")
+        << quiet
+        << Texts("following", "", "0 lines, 0 bytes", "watching 3 rules, quiet check 10:05:31",
+                 "disk full: the command failed (exit 3)");
   }
   void TextsOfEachState() {
     QFETCH(TStatusFacts, facts);
