@@ -189,14 +189,10 @@ void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
 }
 
 void TFormFollow::WatchWordsChanged() {
-<<<<<<< HEAD
   std::vector<std::optional<std::uint32_t>> colours;
   for (const TWatchRule& rule : FFollower.WatchList()) colours.push_back(rule.Colour);
   ui->MemoContents->SetWatch(FFollower.ActiveMatcher(), std::move(colours));
-=======
-  ui->MemoContents->SetPhrases(FFollower.ActiveMatcher());
   FAlerts->WatchListChanged();
->>>>>>> alerts
   RefreshStatus();
 }
 
