@@ -9,7 +9,7 @@
 
 #include "layout/alert_time.h"
 #include "layout/display_text.h"
-#include "settings/watch_phrases.h"
+#include "settings/watch_list_file.h"
 #include "ui_watch_words_form.h"
 #include "windows/design_fonts.h"
 #include "windows/front_window.h"
@@ -23,6 +23,13 @@ constexpr QSize KDesignClientSize{227, 240};
 // The rule dialog matches its pattern against this much of each line in sight, so that a
 // huge line does not hold the dialog at each key.
 constexpr std::size_t KPreviewLineBytes = 256 * 1024;
+
+// The rules a load skipped, one a line, as one error box shows them.
+QString ProblemsText(const std::vector<TRuleProblem>& problems) {
+  QStringList lines;
+  for (const TRuleProblem& problem : problems) lines.append(DecodeForDisplay(problem.Message));
+  return lines.join(QStringLiteral(".\n"));
+}
 
 }  // namespace
 
@@ -110,19 +117,20 @@ void TWatchWordsForm::ShowInFront() {
 
 void TWatchWordsForm::MenuLoadIniClick() {
   FItems.SetList({});
-  TSettingsResult<TLineBuffer> read = ReadWatchPhrases(FSettings.ReadPath());
+  TSettingsResult<TWatchListRead> read = ReadWatchList(FSettings.ReadPath());
   if (!read) {
     FBoxes.ShowError(this, DecodeForDisplay(read.Error().Text));
     return;
   }
-  FItems.SetList(PhraseList(read.Value()));
+  TWatchListRead loaded = std::move(read).Value();
+  FItems.SetList(std::move(loaded.List));
+  if (!loaded.Problems.empty()) FBoxes.ShowError(this, ProblemsText(loaded.Problems));
 }
 
 void TWatchWordsForm::MenuSaveIniClick() {
   if (FSettings.Path.empty()) return;
-  WriteSettings(FSettings, FBoxes, this, [](const std::string&) {
-    return TSettingsResult<void>();  // WriteWatchList once merged
-  });
+  WriteSettings(FSettings, FBoxes, this,
+                [this](const std::string& path) { return WriteWatchList(path, FItems.List()); });
 }
 
 std::optional<int> TWatchWordsForm::CurrentRow() const {

@@ -65,6 +65,8 @@ public:
   // The rule dialog, while Add or Edit has it open (it is modal to this window), else null.
   TRuleDialog* RuleDialog() const noexcept { return FRuleDialog; }
 
+  // File > Load: the list becomes the phrases and rules of the settings file (ReadWatchList);
+  // the rules it skipped are told in one error box, a file that cannot be read in another.
   void MenuLoadIniClick();
   // File > Save: writes the list into the settings file (WriteSettings), once the menu has
   // given the window its settings.

@@ -9,10 +9,12 @@
 #include <QListView>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 
 #include "form_fixture.h"
 #include "lines_of.h"
+#include "settings/settings_messages.h"
 #include "windows/rule_dialog.h"
 
 namespace quorv {
@@ -60,6 +62,15 @@ const QByteArray KSettings =
     "[env]\r\nTop=0\r\n[Watching Words]\r\nERROR\r\n  warn\r\n;comment\r\n#tag\r\n\r\nfehler "
     "\xc3\xbc\r\n"
     "[watching words]\r\nsecond\r\n";
+// A hand-written settings file with phrases, a rule, comments and an unknown key, and the
+// same file after Save of the list edited by SaveWritesTheListBack.
+const QByteArray KHandWritten =
+    "; my settings\r\n[env]\r\nTop=0\r\n[watching words]\r\nERROR\r\n;old phrase\r\n"
+    "WARN\r\n\r\n[rule disk full]\r\nMatch=disk full\r\nOwner=ops ; kept\r\n";
+const QByteArray KHandWrittenSaved =
+    "; my settings\r\n[env]\r\nTop=0\r\n[watching words]\r\nERROR\r\n;old phrase\r\n\r\n"
+    "[rule disk full]\r\nMatch=disk (full|quota)\r\nOwner=ops ; kept\r\nRegex=1\r\n\r\n"
+    "[rule slow]\r\nMatch=took [0-9]{4,} ms\r\nRegex=1\r\nRollup=60\r\n";
 const QStringList KLoaded{QStringLiteral("ERROR"), QStringLiteral("  warn"), QStringLiteral("#tag"),
                           QString::fromUtf8("fehler \xc3\xbc")};
 
@@ -372,6 +383,77 @@ private slots:
     const auto* preview = dialog.findChild<QListWidget*>(QStringLiteral("RulePreview"));
     QCOMPARE(preview->count(), 1);
     QCOMPARE(preview->item(0)->text(), QStringLiteral("ERROR at the end"));
+  }
+
+  // Load takes the good rules after the phrases and tells the skipped ones in one box.
+  void LoadTellsTheSkippedRules() {
+    TFormFixture fixture;
+    TFormFollow& main = fixture.Create();
+    fixture.WriteIni(
+        "[watching words]\nERROR\n[rule disk full]\nMatch=disk full\nColour=#D04040\n"
+        "[rule loud]\nMatch=x\nAlert=loud\n[rule bad]\nMatch=(\nRegex=1\n"
+        "[rule slow]\nMatch=took [0-9]{4,} ms\nRegex=1\n");
+    main.MenuWatchStringsClick();
+    TWatchWordsForm& form = main.WatchWordsForm();
+    form.MenuLoadIniClick();
+    QCOMPARE(ShownItems(form), (QStringList{QStringLiteral("ERROR"), QStringLiteral("disk full"),
+                                            QStringLiteral("slow")}));
+    QCOMPARE(ListOf(form).model()->index(1, 0).data(Qt::DecorationRole).value<QColor>(),
+             QColor(0xd0, 0x40, 0x40));
+    QCOMPARE(fixture.Boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Error);
+    QCOMPARE(fixture.Boxes.front().Text,
+             QString::fromStdString(
+                 MessageWith(KNotAnAlertMessage, {"loud", "Alert", "loud"}) + ".\n" +
+                 MessageWith(KBadPatternMessage, {"bad", "Match", "(", "missing ): ("}) + "."));
+  }
+
+  // Save writes the edited list back into the settings file, every other byte kept, and Load
+  // then gives the same list.
+  void SaveWritesTheListBack() {
+    TFormFixture fixture;
+    TFormFollow& main = fixture.Create();
+    fixture.WriteIni(KHandWritten);
+    main.MenuWatchStringsClick();
+    TWatchWordsForm& form = main.WatchWordsForm();
+    form.MenuLoadIniClick();
+    ChooseRow(form, 1);
+    QTest::mouseClick(form.findChild<QPushButton*>(QStringLiteral("ButtonRemove")), Qt::LeftButton);
+    ChooseRow(form, 1);
+    Take(DialogOf(form, QStringLiteral("ButtonEdit")), QStringLiteral("disk full"),
+         QStringLiteral("disk (full|quota)"), true);
+    TRuleDialog& added = DialogOf(form, QStringLiteral("ButtonAdd"));
+    added.findChild<QSpinBox*>(QStringLiteral("RuleRollup"))->setValue(60);
+    Take(added, QStringLiteral("slow"), QStringLiteral("took [0-9]{4,} ms"), true);
+    const TWatchList saved = form.Items();
+    form.findChild<QAction*>(QStringLiteral("MenuSaveIni"))->trigger();
+    QCOMPARE(fixture.Boxes.size(), std::size_t{0});
+    QCOMPARE(fixture.ReadIni(), KHandWrittenSaved);
+    form.MenuLoadIniClick();
+    QVERIFY(form.Items() == saved);
+  }
+
+  // A settings file the writer refuses (UTF-16) is left as it was, with the message; a window
+  // shown only by an alert has no settings file to save to.
+  void SaveRefused() {
+    TFormFixture fixture;
+    TFormFollow& main = fixture.Create();
+    TWatchWordsForm& form = main.WatchWordsForm();
+    auto* save = form.findChild<QAction*>(QStringLiteral("MenuSaveIni"));
+    main.RaiseAlert(TAlert{});
+    QVERIFY(!save->isEnabled());
+    const QByteArray utf16("\xff\xfe[\0e\0n\0v\0]\0\r\0\n\0", 18);
+    fixture.WriteIni(utf16);
+    main.MenuWatchStringsClick();
+    QVERIFY(save->isEnabled());
+    Take(DialogOf(form, QStringLiteral("ButtonAdd")), QString(), QStringLiteral("ERROR"));
+    save->trigger();
+    QCOMPARE(fixture.ReadIni(), utf16);
+    QCOMPARE(fixture.Boxes.size(), std::size_t{1});
+    QCOMPARE(fixture.Boxes.front().Kind, TBoxKind::Error);
+    QCOMPARE(fixture.Boxes.front().Text,
+             QString::fromStdString(
+                 MessageWith(KCannotWriteMessage, fixture.IniPath().toStdString()) + "."));
   }
 
   // UnSet then Set! without a Load makes the list's items active again; Set! with an empty
