@@ -116,6 +116,8 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
   FWatchWordsForm = std::make_unique<TWatchWordsForm>(FFollower, FBoxes);
   connect(FWatchWordsForm.get(), &TWatchWordsForm::WatchWordsChanged, this,
           &TFormFollow::WatchWordsChanged);
+  FWatchWordsForm->SetLinesInSight(
+      [view = ui->MemoContents](std::size_t limit) { return view->LinesInSight(limit); });
   FAlerts = std::make_unique<TAlertDispatcher>(
       FFollower, *FWatchWordsForm, *ui->MemoContents, *this,
       TAlertSeams{FSeams.Now, FSeams.MakeNotifier, FSeams.AskAttention, FSeams.PlaySound,

@@ -315,6 +315,15 @@ std::size_t TLogView::VisibleLineCount() const noexcept {
   return static_cast<std::size_t>(std::max(1, viewport()->height() / FLineHeight));
 }
 
+std::vector<std::string> TLogView::LinesInSight(std::size_t limit) const {
+  std::vector<std::string> lines;
+  const std::size_t end = std::min(FirstVisibleLine() + VisibleLineCount(), BufferLineCount());
+  for (std::size_t line = FirstVisibleLine(); line < end; ++line) {
+    lines.emplace_back(FLines->LineBytes(line, 0, limit));
+  }
+  return lines;
+}
+
 std::uint64_t TLogView::FirstVisibleCell() const noexcept {
   return static_cast<std::uint64_t>(horizontalScrollBar()->value());
 }

@@ -12,6 +12,7 @@ class QPainter;
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "layout/char_cells.h"
@@ -100,6 +101,9 @@ public:
   std::size_t FirstVisibleLine() const noexcept;
   // Lines that fit whole in the viewport (at least one).
   std::size_t VisibleLineCount() const noexcept;
+  // The bytes of the source's lines from FirstVisibleLine on, VisibleLineCount of them at most
+  // (the empty line after the final line end is not one), each cut to its first `limit` bytes.
+  std::vector<std::string> LinesInSight(std::size_t limit) const;
 
   bool Following() const noexcept { return FFollowing; }
   // Lines added while paused, since the view last followed.

@@ -1,5 +1,6 @@
 #include "windows/watch_words_form.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QKeyEvent>
@@ -8,15 +9,27 @@
 
 #include "layout/alert_time.h"
 #include "layout/display_text.h"
-#include "settings/watch_phrases.h"
+#include "settings/watch_list_file.h"
 #include "ui_watch_words_form.h"
 #include "windows/design_fonts.h"
 #include "windows/front_window.h"
+#include "windows/rule_dialog.h"
+#include "windows/settings_write.h"
 
 namespace quorv {
 namespace {
 
-constexpr QSize KDesignClientSize{227, 208};
+constexpr QSize KDesignClientSize{227, 240};
+// The rule dialog matches its pattern against this much of each line in sight, so that a
+// huge line does not hold the dialog at each key.
+constexpr std::size_t KPreviewLineBytes = 256 * 1024;
+
+// The rules a load skipped, one a line, as one error box shows them.
+QString ProblemsText(const std::vector<TRuleProblem>& problems) {
+  QStringList lines;
+  for (const TRuleProblem& problem : problems) lines.append(DecodeForDisplay(problem.Message));
+  return lines.join(QStringLiteral(".\n"));
+}
 
 }  // namespace
 
@@ -30,25 +43,32 @@ TWatchWordsForm::TWatchWordsForm(TFollower& follower, TMessageBoxes& boxes)
          KDesignClientSize.height() + ui->MainMenu1->sizeHint().height());
   move(KWatchWordsDesignPosition);
   connect(ui->MenuLoadIni, &QAction::triggered, this, &TWatchWordsForm::MenuLoadIniClick);
+  connect(ui->MenuSaveIni, &QAction::triggered, this, &TWatchWordsForm::MenuSaveIniClick);
   connect(ui->ButtonSet, &QPushButton::clicked, this, &TWatchWordsForm::ButtonSetClick);
   connect(ui->ButtonUnSet, &QPushButton::clicked, this, &TWatchWordsForm::ButtonUnSetClick);
   connect(ui->ButtonCancel, &QPushButton::clicked, this, &TWatchWordsForm::ButtonCancelClick);
-  for (QPushButton* button : {ui->ButtonSet, ui->ButtonUnSet, ui->ButtonCancel}) {
+  connect(ui->ButtonAdd, &QPushButton::clicked, this, &TWatchWordsForm::ButtonAddClick);
+  connect(ui->ButtonEdit, &QPushButton::clicked, this, &TWatchWordsForm::ButtonEditClick);
+  connect(ui->ButtonRemove, &QPushButton::clicked, this, &TWatchWordsForm::ButtonRemoveClick);
+  connect(ui->ListBox1, &QListView::doubleClicked, this, &TWatchWordsForm::ButtonEditClick);
+  for (QPushButton* button : {ui->ButtonSet, ui->ButtonUnSet, ui->ButtonCancel, ui->ButtonAdd,
+                              ui->ButtonEdit, ui->ButtonRemove}) {
     button->installEventFilter(this);
   }
+  connect(ui->ListBox1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          &TWatchWordsForm::UpdateButtons);
+  connect(&FItems, &QAbstractItemModel::modelReset, this, &TWatchWordsForm::UpdateButtons);
+  connect(&FItems, &QAbstractItemModel::rowsRemoved, this, &TWatchWordsForm::UpdateButtons);
+  ui->MenuSaveIni->setEnabled(false);
   FormCreate();
+  UpdateButtons();
 }
 
 TWatchWordsForm::~TWatchWordsForm() = default;
 
 QString TWatchWordsForm::Information() const { return ui->infomation->text(); }
 
-void TWatchWordsForm::FormCreate() {
-  if (FFollower.WatchList().empty()) return;
-  TLineBuffer items;
-  for (const TWatchRule& rule : FFollower.WatchList()) items.Add(rule.Match);
-  FItems.SetLines(std::move(items));
-}
+void TWatchWordsForm::FormCreate() { FItems.SetList(FFollower.WatchList()); }
 
 void TWatchWordsForm::ShowFromMenu(QPoint topLeft, const TSettingsLocation& settings) {
   ui->infomation->clear();
@@ -58,6 +78,7 @@ void TWatchWordsForm::ShowFromMenu(QPoint topLeft, const TSettingsLocation& sett
 
 void TWatchWordsForm::ShowWithIni(const TSettingsLocation& settings) {
   FSettings = settings;
+  ui->MenuSaveIni->setEnabled(!FSettings.Path.empty());
   ShowInFront();
 }
 
@@ -73,16 +94,17 @@ void TWatchWordsForm::RaiseAlert(const QDateTime& when) {
   ShowInFront();
 }
 
-void TWatchWordsForm::SelectPhrase(std::optional<std::string_view> phrase) {
-  const TLineBuffer& items = FItems.Lines();
-  for (std::size_t row = 0; phrase && row < items.Count(); ++row) {
-    if (items.Line(row) == *phrase) {
-      ui->ListBox1->setCurrentIndex(FItems.index(static_cast<int>(row)));
-      return;
-    }
+void TWatchWordsForm::SelectPhrase(std::optional<std::string_view> name) {
+  const std::optional<int> row = name ? FItems.RowNamed(*name) : std::nullopt;
+  if (row) {
+    ui->ListBox1->setCurrentIndex(FItems.index(*row));
+  } else {
+    ui->ListBox1->selectionModel()->clear();
   }
-  ui->ListBox1->selectionModel()->clear();
+  UpdateButtons();
 }
+
+void TWatchWordsForm::SetLinesInSight(TLinesInSight lines) { FLinesInSight = std::move(lines); }
 
 void TWatchWordsForm::ShowInFront() {
   if (isMinimized()) {
@@ -94,17 +116,79 @@ void TWatchWordsForm::ShowInFront() {
 }
 
 void TWatchWordsForm::MenuLoadIniClick() {
-  FItems.SetLines(TLineBuffer{});
-  TSettingsResult<TLineBuffer> read = ReadWatchPhrases(FSettings.ReadPath());
+  FItems.SetList({});
+  TSettingsResult<TWatchListRead> read = ReadWatchList(FSettings.ReadPath());
   if (!read) {
     FBoxes.ShowError(this, DecodeForDisplay(read.Error().Text));
     return;
   }
-  FItems.SetLines(std::move(read).Value());
+  TWatchListRead loaded = std::move(read).Value();
+  FItems.SetList(std::move(loaded.List));
+  if (!loaded.Problems.empty()) FBoxes.ShowError(this, ProblemsText(loaded.Problems));
+}
+
+void TWatchWordsForm::MenuSaveIniClick() {
+  if (FSettings.Path.empty()) return;
+  WriteSettings(FSettings, FBoxes, this,
+                [this](const std::string& path) { return WriteWatchList(path, FItems.List()); });
+}
+
+std::optional<int> TWatchWordsForm::CurrentRow() const {
+  const QModelIndex current = ui->ListBox1->currentIndex();
+  if (!current.isValid() || !ui->ListBox1->selectionModel()->isSelected(current)) {
+    return std::nullopt;
+  }
+  return current.row();
+}
+
+void TWatchWordsForm::UpdateButtons() {
+  const bool chosen = CurrentRow().has_value();
+  ui->ButtonEdit->setEnabled(chosen);
+  ui->ButtonRemove->setEnabled(chosen);
+}
+
+void TWatchWordsForm::ButtonAddClick() { OpenRuleDialog(std::nullopt); }
+
+void TWatchWordsForm::ButtonEditClick() {
+  if (const std::optional<int> row = CurrentRow()) OpenRuleDialog(*row);
+}
+
+void TWatchWordsForm::ButtonRemoveClick() {
+  const std::optional<int> row = CurrentRow();
+  if (!row) return;
+  FItems.Remove(*row);
+  if (FItems.rowCount() > 0) {
+    ui->ListBox1->setCurrentIndex(FItems.index(std::min(*row, FItems.rowCount() - 1)));
+  }
+  UpdateButtons();
+}
+
+void TWatchWordsForm::OpenRuleDialog(std::optional<int> row) {
+  if (FRuleDialog != nullptr) return;
+  const TWatchList& list = FItems.List();
+  std::vector<std::string> taken;
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    if (!list[i].IsPhrase() && (!row || i != static_cast<std::size_t>(*row))) {
+      taken.push_back(list[i].Name);
+    }
+  }
+  FRuleDialog = new TRuleDialog(
+      this, row ? list[static_cast<std::size_t>(*row)] : TWatchRule{}, std::move(taken),
+      FLinesInSight ? FLinesInSight(KPreviewLineBytes) : std::vector<std::string>{});
+  FRuleDialog->setAttribute(Qt::WA_DeleteOnClose);
+  FRuleDialog->setWindowModality(Qt::WindowModal);
+  connect(FRuleDialog, &QDialog::finished, this, [this, row](int result) {
+    if (result == QDialog::Accepted) {
+      ui->ListBox1->setCurrentIndex(FItems.index(FItems.Put(row, FRuleDialog->Entry())));
+      UpdateButtons();
+    }
+    FRuleDialog = nullptr;
+  });
+  FRuleDialog->open();
 }
 
 void TWatchWordsForm::ButtonSetClick() {
-  FFollower.SetWatchList(PhraseList(FItems.Lines()));
+  FFollower.SetWatchList(FItems.List());
   emit WatchWordsChanged();
   close();
 }

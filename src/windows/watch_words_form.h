@@ -1,9 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -11,9 +14,9 @@
 
 #include "follower/follower.h"
 #include "settings/ini_path.h"
-#include "text/line_buffer.h"
-#include "windows/line_list_model.h"
+#include "watch/watch_rule.h"
 #include "windows/message_boxes.h"
+#include "windows/watch_list_model.h"
 
 namespace Ui {
 class WatchWordsForm;
@@ -21,13 +24,16 @@ class WatchWordsForm;
 
 namespace quorv {
 
+class TRuleDialog;
+
 // Where the watch-words window first stands, until the menu places it.
 inline constexpr QPoint KWatchWordsDesignPosition{910, 265};
 
-// The watch-words window: loads the phrases of the settings file into its list, makes them the
-// follower's active watch list (Set!) or clears that list (UnSet), and serves as the alert.
-// Closing it only hides it; its list keeps its items between showings. It never keeps the
-// program running on its own.
+// The watch-words window: loads the phrases and rules of the settings file into its list, lets
+// the user add, edit and remove entries (through the rule dialog) and save the list back, makes
+// it the follower's active watch list (Set!) or clears that list (UnSet), and serves as the
+// alert. Closing it only hides it; its list keeps its items between showings. It never keeps
+// the program running on its own.
 class TWatchWordsForm : public QMainWindow {
   Q_OBJECT
 
@@ -35,8 +41,8 @@ public:
   TWatchWordsForm(TFollower& follower, TMessageBoxes& boxes);
   ~TWatchWordsForm() override;
 
-  // The phrases in the list, as loaded (the list shows them decoded).
-  const TLineBuffer& Items() const noexcept { return FItems.Lines(); }
+  // The entries in the list, phrases before rules (the list shows them decoded).
+  const TWatchList& Items() const noexcept { return FItems.List(); }
   // The settings file Load reads (once its location's own file exists, else the shared
   // default), as last given by the main menu; empty until then.
   const TSettingsLocation& Settings() const noexcept { return FSettings; }
@@ -49,11 +55,28 @@ public:
   // A watch phrase was found: the label shows `when`, and the window comes up where it last
   // stood, in front of the others, stays on top from now on and becomes active.
   void RaiseAlert(const QDateTime& when);
-  // The list selects the first row that holds `phrase` (the phrase that fired), or none when
-  // no row holds it; the active watch list does not change.
-  void SelectPhrase(std::optional<std::string_view> phrase);
+  // The list selects the first row that shows `name` (a phrase's text or a rule's name: the
+  // entry that fired), or none when no row shows it; the active watch list does not change.
+  void SelectPhrase(std::optional<std::string_view> name);
+  // Where the rule dialog takes the lines in sight from, which its preview matches, each cut
+  // to the `limit` bytes it is given; by default there are none.
+  using TLinesInSight = std::function<std::vector<std::string>(std::size_t limit)>;
+  void SetLinesInSight(TLinesInSight lines);
+  // The rule dialog, while Add or Edit has it open (it is modal to this window), else null.
+  TRuleDialog* RuleDialog() const noexcept { return FRuleDialog; }
 
+  // File > Load: the list becomes the phrases and rules of the settings file (ReadWatchList);
+  // the rules it skipped are told in one error box, a file that cannot be read in another.
   void MenuLoadIniClick();
+  // File > Save: writes the list into the settings file (WriteSettings), once the menu has
+  // given the window its settings.
+  void MenuSaveIniClick();
+  // Add opens the rule dialog on a new rule; Edit (also a double-click on a row) on the
+  // current row; OK puts the entry in the list. Remove takes the current row out of the list
+  // at once (Load brings back the file's list). None of them changes the active list.
+  void ButtonAddClick();
+  void ButtonEditClick();
+  void ButtonRemoveClick();
   void ButtonSetClick();
   void ButtonUnSetClick();
   void ButtonCancelClick();
@@ -74,12 +97,17 @@ private:
   bool HandleKey(const QKeyEvent& event);
   void FormCreate();
   void ShowInFront();
+  void OpenRuleDialog(std::optional<int> row);
+  std::optional<int> CurrentRow() const;
+  void UpdateButtons();
 
   TFollower& FFollower;
   TMessageBoxes& FBoxes;
-  TLineListModel FItems;  // before `ui`, whose list view shows it
+  TWatchListModel FItems;  // before `ui`, whose list view shows it
   std::unique_ptr<Ui::WatchWordsForm> ui;
   TSettingsLocation FSettings;
+  TLinesInSight FLinesInSight;
+  TRuleDialog* FRuleDialog = nullptr;  // owned by this window while open
 };
 
 }  // namespace quorv

@@ -11,6 +11,21 @@ inline constexpr char KCaptionMessage[] = "Quorvwatch Ver.%1 - ";
 // More than one file was dropped on the main window at once.
 inline constexpr char KOnlyOneFileMessage[] = "I permit only one file dropped.";
 
+// The rule dialog: why its entry cannot be taken as it stands, and what its pattern matches.
+// An entry without a name is a watch phrase, which needs a text that reads back as a phrase.
+inline constexpr char KPhraseNeedsTextMessage[] = "a watch phrase needs a text (or give a name)";
+inline constexpr char KPhraseReadsOtherwiseMessage[] =
+    "a watch phrase cannot start with ';' nor stand between '[' and ']'";
+// %1 is the name another entry of the list already has.
+inline constexpr char KRuleNameTakenMessage[] = "another entry is named %1";
+inline constexpr char KRuleLineEndMessage[] = "a name, a pattern or a command is one line";
+// %1 is the pattern library's message, %2 the character (from 1) where the fault lies.
+inline constexpr char KPatternErrorMessage[] = "%1 (at character %2)";
+// %1 of the %2 lines in sight match.
+inline constexpr char KLinesInSightMessage[] = "lines in sight that match: %1 of %2";
+// The colour button of a rule that has none (the view's own highlight).
+inline constexpr char KNoColourMessage[] = "none";
+
 // How a search went: in the find bar for a text, in the status line for a marked line.
 inline constexpr char KSearchingMessage[] = "searching…";
 inline constexpr char KNotFoundMessage[] = "not found";

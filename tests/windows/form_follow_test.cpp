@@ -119,7 +119,7 @@ private slots:
     QVERIFY(!form.TimerWatch().isActive());
     QCOMPARE(form.TimerWatch().interval(), 1000);
     QVERIFY(!form.WatchWordsForm().isVisible());
-    QVERIFY(form.WatchWordsForm().Items().Empty());
+    QVERIFY(form.WatchWordsForm().Items().empty());
     QVERIFY(form.acceptDrops());
     QCOMPARE(QString::fromStdString(form.IniPath()), fixture.IniPath());
     QCOMPARE(form.Follower().State(), TFollowState::Idle);
@@ -407,7 +407,7 @@ private slots:
     QCOMPARE(StoredGeometry(form), (TGeometry{40, 50, 300, 500}));
     form.MenuWatchStringsClick();
     form.WatchWordsForm().MenuLoadIniClick();
-    QCOMPARE(form.WatchWordsForm().Items().Count(), std::size_t{1});
+    QCOMPARE(form.WatchWordsForm().Items().size(), std::size_t{1});
     form.resize(form.width() + 100, form.height());
     QVERIFY(form.close());
     QCOMPARE(fixture.Boxes.size(), std::size_t{0});

@@ -129,12 +129,13 @@ private slots:
     TWatchWordsForm& form = main.WatchWordsForm();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QStringList visited{QApplication::focusWidget()->objectName()};
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       visited.append(QApplication::focusWidget()->objectName());
     }
-    QCOMPARE(visited,
-             (QStringList{"ButtonSet", "ListBox1", "ButtonUnSet", "ButtonCancel", "ButtonSet"}));
+    // Edit and Remove wait for a chosen row.
+    QCOMPARE(visited, (QStringList{"ButtonSet", "ListBox1", "ButtonUnSet", "ButtonCancel",
+                                   "ButtonAdd", "ButtonSet"}));
   }
 };
 

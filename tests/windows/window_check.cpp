@@ -142,7 +142,7 @@ void Run() {
   form.MenuWatchStringsClick();
   TWatchWordsForm& words = form.WatchWordsForm();
   words.MenuLoadIniClick();
-  Expect(words.Items().Count() == 1 && words.Items().Line(0) == "ERROR", "the phrase loaded");
+  Expect(words.Items().size() == 1 && words.Items()[0].Match == "ERROR", "the phrase loaded");
   words.ButtonSetClick();
   Expect(!words.isVisible(), "Set! hides the watch-words window");
 
