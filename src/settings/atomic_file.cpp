@@ -43,8 +43,10 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes,
   int fd = -1;
   for (int i = 0; i < KTempNameTries && fd < 0; ++i) {
     temp = TempNameFor(path);
-    // An existing file's bits are set only once the file is ours and private.
-    fd = ops.Create(temp, keepMode ? 0600u : 0666u);
+    // An existing file's bits are set only once the file is ours and private. A new one is
+    // never group- or world-writable, whatever the umask: a settings file others may change
+    // cannot choose the commands its rules run.
+    fd = ops.Create(temp, keepMode ? 0600u : 0644u);
     if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return false;

@@ -38,7 +38,7 @@ public:
 
 // Replaces the file at `path` (no link) by `bytes`: they go to a new file in the same folder,
 // which is flushed to disk and renamed over `path`. The new file gets `keepMode` (the old
-// file's permission bits), or 0666 less the umask for a file that did not exist (on Windows
+// file's permission bits), or 0644 less the umask for a file that did not exist (on Windows
 // it gets the folder's permissions). An existing file (`keepMode` given) that the user may not
 // write is not replaced, although the rename in a writable folder would go around its
 // permissions: that fails. On failure the new file is removed and `path` stays exactly as it

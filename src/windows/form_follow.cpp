@@ -124,6 +124,11 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
                   FSeams.CommandArgs});
   connect(FAlerts.get(), &TAlertDispatcher::Alerted, this, &TFormFollow::Alerted);
   connect(FAlerts.get(), &TAlertDispatcher::StatusChanged, this, &TFormFollow::RefreshStatus);
+  connect(FAlerts.get(), &TAlertDispatcher::RuleAlertChanged, this,
+          [this](std::size_t rule, const QString& text) {
+            const TWatchList& list = FFollower.WatchList();
+            if (rule < list.size()) FWatchWordsForm->ShowRuleAlert(ShownName(list[rule]), text);
+          });
   WatchWordsChanged();
 }
 

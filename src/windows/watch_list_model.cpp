@@ -13,6 +13,7 @@ namespace quorv {
 void TWatchListModel::SetList(TWatchList list) {
   beginResetModel();
   FList = std::move(list);
+  FNotes.clear();
   endResetModel();
 }
 
@@ -51,6 +52,20 @@ std::optional<int> TWatchListModel::RowNamed(std::string_view name) const {
   return static_cast<int>(found - FList.begin());
 }
 
+void TWatchListModel::SetNote(std::string_view name, QString note) {
+  const auto found = FNotes.find(name);
+  if (found == FNotes.end()) {
+    FNotes.emplace(std::string(name), std::move(note));
+  } else {
+    found->second = std::move(note);
+  }
+  for (int row = 0; row < rowCount(); ++row) {
+    if (ShownName(FList[static_cast<std::size_t>(row)]) == name) {
+      emit dataChanged(index(row), index(row), {Qt::DisplayRole});
+    }
+  }
+}
+
 int TWatchListModel::rowCount(const QModelIndex& parent) const {
   if (parent.isValid()) return 0;
   return static_cast<int>(std::min<std::size_t>(FList.size(), INT_MAX));
@@ -59,7 +74,10 @@ int TWatchListModel::rowCount(const QModelIndex& parent) const {
 QVariant TWatchListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= rowCount()) return {};
   const TWatchRule& rule = FList[static_cast<std::size_t>(index.row())];
-  if (role == Qt::DisplayRole) return DecodeForDisplay(ShownName(rule));
+  if (role == Qt::DisplayRole) {
+    const auto note = FNotes.find(ShownName(rule));
+    return note != FNotes.end() ? note->second : DecodeForDisplay(ShownName(rule));
+  }
   if (role == Qt::DecorationRole && rule.Colour) return QColor::fromRgb(*rule.Colour);
   return {};
 }

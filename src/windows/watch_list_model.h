@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include <QAbstractListModel>
@@ -30,12 +32,16 @@ public:
   void Remove(int row);
   // The first row whose shown name is `name`, if any.
   std::optional<int> RowNamed(std::string_view name) const;
+  // The rows named `name` show `note` (the state of their last alert) in place of the name,
+  // until SetList.
+  void SetNote(std::string_view name, QString note);
 
   int rowCount(const QModelIndex& parent = {}) const override;
   QVariant data(const QModelIndex& index, int role) const override;
 
 private:
   TWatchList FList;
+  std::map<std::string, QString, std::less<>> FNotes;  // by shown name
 };
 
 }  // namespace quorv

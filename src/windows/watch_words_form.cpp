@@ -104,6 +104,10 @@ void TWatchWordsForm::SelectPhrase(std::optional<std::string_view> name) {
   UpdateButtons();
 }
 
+void TWatchWordsForm::ShowRuleAlert(std::string_view name, const QString& text) {
+  FItems.SetNote(name, text);
+}
+
 void TWatchWordsForm::SetLinesInSight(TLinesInSight lines) { FLinesInSight = std::move(lines); }
 
 void TWatchWordsForm::ShowInFront() {

@@ -62,6 +62,9 @@ public:
   // to the `limit` bytes it is given; by default there are none.
   using TLinesInSight = std::function<std::vector<std::string>(std::size_t limit)>;
   void SetLinesInSight(TLinesInSight lines);
+  // The row of the entry shown as `name` tells the state of its last alert (a rolled-up count,
+  // a silence) until the list is loaded again.
+  void ShowRuleAlert(std::string_view name, const QString& text);
   // The rule dialog, while Add or Edit has it open (it is modal to this window), else null.
   TRuleDialog* RuleDialog() const noexcept { return FRuleDialog; }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "settings/profile_writer.h"
 #include "temp_dir.h"
@@ -116,16 +117,20 @@ TEST(AtomicFileTest, AFileTheUserMayNotWriteIsLeftAsItWas) {
   EXPECT_EQ(dir.Read("new.ini"), "x\n");
 }
 
-TEST(AtomicFileTest, ANewFileTakesTheUmask) {
-  TTempDir dir;
-  const mode_t old = ::umask(027);
-  const bool written = ReplaceFileAtomically(dir.File("new.ini"), "x\n", std::nullopt);
-  ::umask(old);
-  ASSERT_TRUE(written);
-  struct stat st {};
-  ASSERT_EQ(::stat(dir.File("new.ini").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
-  EXPECT_EQ(dir.Read("new.ini"), "x\n");
+// A new file takes the umask but is never writable by group or others, even under the umask
+// 002 of private user groups.
+TEST(AtomicFileTest, ANewFileTakesTheUmaskButNoOthersWrite) {
+  for (const auto& [mask, mode] : {std::pair<mode_t, unsigned>{027, 0640u}, {002, 0644u}}) {
+    TTempDir dir;
+    const mode_t old = ::umask(mask);
+    const bool written = ReplaceFileAtomically(dir.File("new.ini"), "x\n", std::nullopt);
+    ::umask(old);
+    ASSERT_TRUE(written);
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.File("new.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, mode) << "umask " << std::oct << mask;
+    EXPECT_EQ(dir.Read("new.ini"), "x\n");
+  }
 }
 
 enum class TKind { File, Folder, Link };

@@ -15,6 +15,7 @@
 #include "form_fixture.h"
 #include "lines_of.h"
 #include "settings/settings_messages.h"
+#include "windows/alert_dispatcher.h"
 #include "windows/rule_dialog.h"
 
 namespace quorv {
@@ -406,6 +407,23 @@ private slots:
              QString::fromStdString(
                  MessageWith(KNotAnAlertMessage, {"loud", "Alert", "loud"}) + ".\n" +
                  MessageWith(KBadPatternMessage, {"bad", "Match", "(", "missing ): ("}) + "."));
+  }
+
+  // A rule's alert state (a rolled-up count, a silence) shows in its row in place of its name,
+  // naming the rule as the active list has it, until the list is loaded again.
+  void ARuleAlertShowsInItsRow() {
+    TFormFixture fixture;
+    TFormFollow& main = fixture.Create();
+    fixture.WriteIni("[watching words]\nERROR\n[rule disk full]\nMatch=disk\nRollup=60\n");
+    main.MenuWatchStringsClick();
+    TWatchWordsForm& form = main.WatchWordsForm();
+    form.MenuLoadIniClick();
+    form.ButtonSetClick();
+    const QString count = QStringLiteral("disk full: 4,812 lines since 10:04:31");
+    emit main.Alerts().RuleAlertChanged(1, count);
+    QCOMPARE(ShownItems(form), (QStringList{QStringLiteral("ERROR"), count}));
+    form.MenuLoadIniClick();
+    QCOMPARE(ShownItems(form), (QStringList{QStringLiteral("ERROR"), QStringLiteral("disk full")}));
   }
 
   // Save writes the edited list back into the settings file, every other byte kept, and Load
