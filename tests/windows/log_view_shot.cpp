@@ -1,7 +1,8 @@
 // Saves a picture of the log view showing ASCII and Japanese lines (UTF-8 and CP932), a tab,
-// an invalid byte and a selection, for the documentation.
+// an invalid byte and a selection, and with RULES.png a second one of a log marked by a phrase
+// and two rules in their colours, for the documentation.
 //
-// usage: QT_QPA_PLATFORM=offscreen log_view_shot OUTPUT.png
+// usage: QT_QPA_PLATFORM=offscreen log_view_shot OUTPUT.png [RULES.png]
 
 #include <QApplication>
 #include <QPixmap>
@@ -12,14 +13,57 @@
 
 #include "windows/log_view.h"
 
+#include "follower/rule_matcher.h"
 #include "text/line_buffer.h"
+
+namespace {
+
+// A log marked by the phrase ERROR, a red rule and a blue one.
+bool SaveRules(const QString& path) {
+  auto lines = std::make_shared<quorv::TLineBuffer>();
+  lines->Continue(
+      "2026-12-14 09:00:12 INFO  backup: compression started\n"
+      "2026-12-14 09:00:19 INFO  api: GET /jobs took 1840 ms\n"
+      "2026-12-14 09:00:21 INFO  backup: 640 MiB written\n"
+      "2026-12-14 09:00:24 ERROR backup: Disk full on /srv/backup\n"
+      "2026-12-14 09:00:27 INFO  api: GET /status took 12 ms\n"
+      "2026-12-14 09:00:31 WARN  backup: disk quota exceeded for user backup\n"
+      "2026-12-14 09:00:33 INFO  api: POST /jobs took 2310 ms\n");
+  quorv::TWatchList list{quorv::PhraseRule("ERROR")};
+  quorv::TWatchRule storage;
+  storage.Name = "storage";
+  storage.Match = "disk (full|quota exceeded)";
+  storage.Regex = true;
+  storage.MatchCase = false;
+  storage.Colour = 0xd04040;
+  quorv::TWatchRule slow;
+  slow.Name = "slow request";
+  slow.Match = "took [0-9]{4,} ms";
+  slow.Regex = true;
+  slow.Colour = 0x3070c0;
+  list.push_back(storage);
+  list.push_back(slow);
+  std::vector<std::optional<std::uint32_t>> colours;
+  for (const quorv::TWatchRule& rule : list) colours.push_back(rule.Colour);
+  quorv::TLogView view;
+  view.resize(620, 150);
+  view.SetLines(lines);
+  view.SetWatch(std::make_shared<const quorv::TRuleMatcher>(list), std::move(colours));
+  view.show();
+  if (!QTest::qWaitForWindowExposed(&view)) return false;
+  view.ScrollToEnd();
+  return view.grab().save(path);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: %s OUTPUT.png [RULES.png]\n", argv[0]);
     return 2;
   }
+  if (argc == 3 && !SaveRules(QString::fromLocal8Bit(argv[2]))) return 1;
   auto lines = std::make_shared<quorv::TLineBuffer>();
   lines->Continue(
       "2026-12-14 07:00:01.120 INFO  [worker-03] request served id=000117\n"
