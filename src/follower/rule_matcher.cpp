@@ -62,17 +62,24 @@ TRuleMatcher::TRuleMatcher(const TWatchList& list)
     if (!IsAscii(atoms[i])) FAlwaysAtoms.push_back(static_cast<int>(i));
   }
   if (!atoms.empty()) FAtoms = std::make_unique<TPhraseMatcher>(Lines(atoms), true);
+  FFilter.AllPotentials(FAlwaysAtoms, &FIdleCandidates);
 }
 
 void TRuleMatcher::Candidates(std::string_view line, std::vector<int>& ids) const {
   thread_local std::vector<int> atoms;
-  atoms.assign(FAlwaysAtoms.begin(), FAlwaysAtoms.end());
+  atoms.clear();
   if (FAtoms) {
     FAtoms->Scan(TPhraseMatcher::KStart, line,
                  [&](std::uint32_t atom) { atoms.push_back(static_cast<int>(atom)); });
-    std::sort(atoms.begin(), atoms.end());
-    atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
   }
+  // Most lines hold no atom: their candidates are known from the start.
+  if (atoms.empty()) {
+    ids.assign(FIdleCandidates.begin(), FIdleCandidates.end());
+    return;
+  }
+  atoms.insert(atoms.end(), FAlwaysAtoms.begin(), FAlwaysAtoms.end());
+  std::sort(atoms.begin(), atoms.end());
+  atoms.erase(std::unique(atoms.begin(), atoms.end()), atoms.end());
   FFilter.AllPotentials(atoms, &ids);
 }
 

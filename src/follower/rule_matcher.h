@@ -84,6 +84,9 @@ private:
   // ASCII, which such a pass cannot fold, count as always found.
   std::unique_ptr<TPhraseMatcher> FAtoms;
   std::vector<int> FAlwaysAtoms;
+  // The patterns a line that holds no other atom may match: those without atoms, and those
+  // the always-found atoms let through.
+  std::vector<int> FIdleCandidates;
 };
 
 // Tells which entries occur in one line, each once, while the line arrives in pieces. Plain
