@@ -460,7 +460,7 @@ private slots:
     auto* save = form.findChild<QAction*>(QStringLiteral("MenuSaveIni"));
     main.RaiseAlert(TAlert{});
     QVERIFY(!save->isEnabled());
-    const QByteArray utf16("\xff\xfe[\0e\0n\0v\0]\0\r\0\n\0", 18);
+    const QByteArray utf16("\xff\xfe[\0e\0n\0v\0]\0\r\0\n\0", 16);
     fixture.WriteIni(utf16);
     main.MenuWatchStringsClick();
     QVERIFY(save->isEnabled());
