@@ -256,21 +256,12 @@ std::optional<TFindJob::THit> TFindJob::BestIn(std::string_view piece, std::uint
 
 std::optional<bool> TFindJob::Shown(const THit& hit, TNeedleForm form) {
   if (form == TNeedleForm::Chosen && !FRequest.StartsChar) return true;
+  const std::optional<std::uint64_t> lineStart = LineStart(hit.Offset);
+  if (!lineStart) return std::nullopt;
+  const std::uint64_t start = *lineStart;
+  if (hit.Offset - start > KLongestCheckedLine) return true;
   std::array<char, KLineStep> step{};
-  // Back to the line's start.
-  std::uint64_t start = hit.Offset;
-  for (bool found = false; !found && start > 0;) {
-    if (hit.Offset - start > KLongestCheckedLine) return true;
-    const std::uint64_t from = start - std::min<std::uint64_t>(start, KLineStep);
-    const std::optional<std::size_t> got =
-        FRequest.File->ReadAt(from, std::span(step.data(), static_cast<std::size_t>(start - from)));
-    if (!got) return std::nullopt;
-    const std::string_view bytes(step.data(), *got);
-    const auto last = std::find_if(bytes.rbegin(), bytes.rend(), IsLineEndOrNul);
-    found = last != bytes.rend() || *got < start - from;
-    start = last != bytes.rend() ? from + static_cast<std::uint64_t>(bytes.rend() - last) : from;
-  }
-  // On to its end.
+  // On to the line's end.
   std::uint64_t end = hit.Offset + hit.Length;
   for (bool found = false; !found && end < FRequest.End;) {
     if (end - start > KLongestCheckedLine) return true;
