@@ -181,8 +181,9 @@ int Match(const std::string& file, const std::string& phrasesPath) {
   return 0;
 }
 
-// Counts the alerts and the lines they name, which come in order, a line's alerts together.
-class TAlertedLinesWindow final : public TFollowerWindow {
+// A window that shows nothing and prints the follower's messages; what it makes of the alerts
+// is its subclass's.
+class TAlertOnlyWindow : public TFollowerWindow {
 public:
   void SetLines(std::shared_ptr<const TLineSource>) override {}
   void LinesChanged(std::size_t) override {}
@@ -190,12 +191,17 @@ public:
   void SetTimerEnabled(bool) override {}
   void UpdateCaption() override {}
   void ShowMessage(std::string_view text) override { std::cerr << "message: " << text << "\n"; }
+  void StatusChanged() override {}
+};
+
+// Counts the alerts and the lines they name, which come in order, a line's alerts together.
+class TAlertedLinesWindow final : public TAlertOnlyWindow {
+public:
   void RaiseAlert(const TAlert& alert) override {
     if (alert.Line != FLast) ++Lines;
     FLast = alert.Line;
     ++Alerts;
   }
-  void StatusChanged() override {}
 
   std::uint64_t Alerts = 0;
   std::uint64_t Lines = 0;
@@ -271,20 +277,13 @@ private:
 };
 
 // Records when each line's alert came.
-class TTimingWindow final : public TFollowerWindow {
+class TTimingWindow final : public TAlertOnlyWindow {
 public:
   explicit TTimingWindow(std::size_t lines) : Alerted(lines) {}
-  void SetLines(std::shared_ptr<const TLineSource>) override {}
-  void LinesChanged(std::size_t) override {}
-  void ScrollToEnd() override {}
-  void SetTimerEnabled(bool) override {}
-  void UpdateCaption() override {}
-  void ShowMessage(std::string_view text) override { std::cerr << "message: " << text << "\n"; }
   void RaiseAlert(const TAlert& alert) override {
     if (alert.Line < Alerted.size()) Alerted[alert.Line] = TClock::now();
     ++Alerts;
   }
-  void StatusChanged() override {}
 
   std::vector<TClock::time_point> Alerted;
   std::size_t Alerts = 0;
