@@ -40,10 +40,12 @@ struct TLineQuery {
 class TListedLine {
 public:
   // Kinds beyond an entry's index (entries are numbered below KSeparator).
-  static constexpr std::uint32_t KFindText = 0xFFFFFF;   // the line holds the find text only
-  static constexpr std::uint32_t KNone = 0xFFFFFE;       // the line holds nothing (Inverse)
-  static constexpr std::uint32_t KContext = 0xFFFFFD;    // a line shown around a listed one
-  static constexpr std::uint32_t KSeparator = 0xFFFFFC;  // between runs of lines; Line() is 0
+  static constexpr std::uint32_t KFindText = 0xFFFFFF;  // the line holds the find text only
+  static constexpr std::uint32_t KNone = 0xFFFFFE;      // the line holds nothing (Inverse)
+  static constexpr std::uint32_t KContext = 0xFFFFFD;   // a line shown around a listed one
+  // Between runs of lines; Line() is the first line of the run after it, so that rows stay in
+  // line order.
+  static constexpr std::uint32_t KSeparator = 0xFFFFFC;
 
   TListedLine() = default;
   TListedLine(std::uint64_t line, std::uint32_t kind) noexcept
@@ -170,10 +172,15 @@ private:
   TChanged FChanged;
   TLineQuery FQuery;
   std::shared_ptr<TOpenFile> FFile;
-  std::vector<TListedLine> FLines;          // lines before the tail
-  std::vector<std::uint64_t> FCounts;       // of FLines
+  std::vector<TListedLine> FLines;     // lines before the tail
+  std::vector<std::uint64_t> FCounts;  // of FLines
+  // The last line a scan began, which the next scan judges again; stale from the moment that
+  // scan began until it hands over a line.
   std::optional<TLineScanResult::TTail> FTail;
+  bool FTailStale = false;
   std::shared_ptr<TLineScanJob> FRunning;
+  std::uint64_t FResumeFrom = 0;  // where the running or last scan began, and its first line
+  std::uint64_t FResumeLine = 0;
   std::uint64_t FScanTo = 0;  // where the running or last scan ends
   std::uint64_t FEnd = 0;     // the text's end as last told
   std::uint64_t FDone = 0;
