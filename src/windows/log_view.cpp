@@ -18,6 +18,7 @@
 
 #include "layout/selection_text.h"
 #include "windows/log_view_accessible.h"
+#include "windows/mark_colours.h"
 
 namespace quorv {
 namespace {
@@ -30,23 +31,7 @@ constexpr std::size_t KCopyStepBytes = std::size_t{1} << 20;
 constexpr qint64 KCopySliceMs = 15;
 // Line profiles kept: at least this many, and twice the lines in sight.
 constexpr std::size_t KLeastProfiles = 4096;
-
-// Shares of the highlight colour blended into the base colour for each mark.
-constexpr qreal KPhraseLineShare = 0.16;
-constexpr qreal KPhraseShare = 0.42;
-constexpr qreal KAlertLineShare = 0.30;
-constexpr qreal KFoundShare = 0.50;
 constexpr int KAlertBarPixels = 3;
-// The hue of find's marks, set apart from any usual highlight colour.
-const QColor KFoundHue(255, 176, 0);
-
-QColor Blend(const QColor& over, const QColor& under, qreal share) {
-  const auto mix = [share](float a, float b) {
-    return static_cast<float>(share) * a + (1 - static_cast<float>(share)) * b;
-  };
-  return QColor::fromRgbF(mix(over.redF(), under.redF()), mix(over.greenF(), under.greenF()),
-                          mix(over.blueF(), under.blueF()));
-}
 
 int ClampToInt(std::uint64_t value) noexcept {
   return static_cast<int>(std::min<std::uint64_t>(value, std::numeric_limits<int>::max()));
@@ -132,6 +117,7 @@ void TLogView::SetLines(std::shared_ptr<const TLineSource> lines) {
   RestartBlink();
   viewport()->update();
   NotifyLogViewChanged(*this);
+  emit CaretMoved();
 }
 
 void TLogView::Clear() { SetLines(nullptr); }
@@ -235,6 +221,7 @@ void TLogView::SelectAll() {
   UpdateFollowing();
   viewport()->update();
   NotifyLogViewChanged(*this);
+  emit CaretMoved();
 }
 
 void TLogView::SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t to) {
@@ -244,6 +231,12 @@ void TLogView::SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t t
   if (end.Byte < to) end = cells.After(end);
   SetCaret({line, cells.AtByte(from).Byte}, false);
   SetCaret({line, end.Byte}, true);
+}
+
+void TLogView::SelectLineCentred(std::size_t line) {
+  SelectBytes(line, 0, ShownBytes(line));
+  const std::size_t half = VisibleLineCount() / 2;
+  verticalScrollBar()->setValue(ClampToInt(std::uint64_t{line > half ? line - half : 0}));
 }
 
 void TLogView::SetWatch(std::shared_ptr<const TRuleMatcher> rules,
@@ -418,6 +411,7 @@ void TLogView::SetCaret(TTextPosition caret, bool keepAnchor) {
   UpdateFollowing();
   viewport()->update();
   NotifyLogViewChanged(*this);
+  emit CaretMoved();
 }
 
 void TLogView::EnsureCaretVisible() {
@@ -570,12 +564,7 @@ void TLogView::PaintMarks(QPainter& painter, std::size_t line, const TLineCells&
           ? nullptr
           : &FMarker.Get(*FLines, line, cells, text.Start.Byte, text.End.Byte);
   // An entry's mark in its own colour, else in the highlight.
-  const auto hueOf = [&](std::uint32_t rule) {
-    if (rule < FRuleColours.size() && FRuleColours[rule]) {
-      return QColor(QRgb(*FRuleColours[rule]));
-    }
-    return highlight;
-  };
+  const auto hueOf = [&](std::uint32_t rule) { return RuleHue(FRuleColours, rule, highlight); };
   if (alerted) {
     painter.fillRect(row, Blend(highlight, base, KAlertLineShare));
     painter.fillRect(QRectF(0, top, KAlertBarPixels, FLineHeight), highlight);

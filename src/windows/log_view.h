@@ -93,6 +93,9 @@ public:
   // Selects bytes [from, to) of line `line` (< ShownLineCount(); both at characters' starts),
   // the caret at `to`, and brings the selection into view.
   void SelectBytes(std::size_t line, std::uint64_t from, std::uint64_t to);
+  // Selects line `line` (< ShownLineCount()) whole, the caret at its end, and scrolls it to the
+  // middle of the viewport as far as the text allows.
+  void SelectLineCentred(std::size_t line);
   // Puts the selected text on the clipboard, at once when it is made quickly, else in steps
   // (Copying() until CopyDone); does nothing when nothing is selected. A new copy replaces one
   // under way.
@@ -145,6 +148,8 @@ public:
   std::uint64_t LaidOutChars() const noexcept { return FShown.LaidOutChars(); }
 
 signals:
+  // The caret moved, or the text it stands in was replaced.
+  void CaretMoved();
   // Following began or paused, or lines arrived while paused.
   void FollowingChanged(bool following, quint64 newLinesBelow);
   // A copy made in steps advanced; `percent` of it is done.

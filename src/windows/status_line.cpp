@@ -7,13 +7,13 @@
 #include "windows/window_messages.h"
 
 namespace quorv {
-namespace {
 
-// "1 line", "12,345 lines": the count in the locale's digits with the noun it needs.
 QString Counted(std::uint64_t count, const TCountNoun& noun, const QLocale& locale) {
   return locale.toString(static_cast<qulonglong>(count)) + QLatin1Char(' ') +
          QString::fromUtf8(count == 1 ? noun.One : noun.Many);
 }
+
+namespace {
 
 QString StateText(const TStatusFacts& facts) {
   switch (facts.State) {

@@ -15,6 +15,11 @@ class QLabel;
 
 namespace quorv {
 
+struct TCountNoun;
+
+// "1 line", "12,345 lines": the count in the locale's digits with the noun it needs.
+[[nodiscard]] QString Counted(std::uint64_t count, const TCountNoun& noun, const QLocale& locale);
+
 // What the main window's status line tells of the follower, the watch list and the view.
 struct TStatusFacts {
   TFollowState State = TFollowState::Idle;
