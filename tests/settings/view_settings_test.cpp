@@ -59,5 +59,45 @@ TEST(WriteEncodingTest, KeepsTheRestOfTheFile) {
   EXPECT_EQ(ErrorText(WriteEncodingName(folder, "UTF-8")), folder + " に書き込めません");
 }
 
+struct TPaneCase {
+  const char* Name;
+  std::string Ini;
+  TMatchingPaneSettings Stored;
+};
+
+void PrintTo(const TPaneCase& c, std::ostream* out) { *out << c.Name; }
+
+class TReadPaneTest : public testing::TestWithParam<TPaneCase> {};
+
+// Only MatchingLines=1 shows the pane; a height that is no positive number is not stored.
+TEST_P(TReadPaneTest, ReadsWhatIsStored) {
+  const TPaneCase& c = GetParam();
+  TTempDir dir;
+  dir.Write("quorv.ini", c.Ini);
+  EXPECT_EQ(ReadMatchingPaneSettings(dir.File("quorv.ini")), c.Stored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TReadPaneTest,
+    testing::Values(
+        TPaneCase{"Nothing", "[env]\nTop=1\n", {}},
+        TPaneCase{"Shown", "[view]\nMatchingLines=1\nMatchingLinesHeight=180\n", {true, 180}},
+        TPaneCase{"Hidden", "[view]\nMatchingLines=0\nMatchingLinesHeight=90\n", {false, 90}},
+        TPaneCase{"NotOne", "[view]\nMatchingLines=yes\n", {}},
+        TPaneCase{"BadHeights", "[view]\nMatchingLines=1\nMatchingLinesHeight=-5\n", {true, 0}},
+        TPaneCase{"NoNumber", "[view]\nMatchingLinesHeight=tall\n", {}}),
+    [](const testing::TestParamInfo<TPaneCase>& c) { return c.param.Name; });
+
+// Both keys are written into [view] beside the encoding, and read back as written.
+TEST(WritePaneTest, ReadsBackBesideTheEncoding) {
+  TTempDir dir;
+  const std::string ini = dir.File("quorv.ini");
+  dir.Write("quorv.ini", "[view]\nEncoding=UTF-8\n");
+  EXPECT_EQ(ErrorText(WriteMatchingPaneSettings(ini, {true, 222})), std::nullopt);
+  EXPECT_EQ(dir.Read("quorv.ini"),
+            "[view]\nEncoding=UTF-8\nMatchingLines=1\nMatchingLinesHeight=222\n");
+  EXPECT_EQ(ReadMatchingPaneSettings(ini), (TMatchingPaneSettings{true, 222}));
+}
+
 }  // namespace
 }  // namespace quorv
