@@ -7,7 +7,11 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QListView>
 #include <QMimeData>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSplitter>
 #include <QUrl>
 
 #include "layout/alert_notice.h"
@@ -26,6 +30,8 @@
 #include "windows/find_controller.h"
 #include "windows/local_path.h"
 #include "windows/log_view.h"
+#include "windows/matching_controller.h"
+#include "windows/matching_pane.h"
 #include "windows/open_dialog.h"
 #include "windows/settings_write.h"
 #include "windows/status_line.h"
@@ -78,13 +84,35 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
           })),
       FFollower(*this, FFiles, *FWorker, FChangeWatch.get()),
       FStatusLine(new TStatusLine(this)),
-      FFindBar(new TFindBar(this)) {
+      FFindBar(new TFindBar(this)),
+      FSplitter(new QSplitter(Qt::Vertical, this)),
+      FMatchingPane(new TMatchingPane(FSplitter)) {
   ui->setupUi(this);
   setStatusBar(FStatusLine);
+  // The view over the matching-lines pane; the pane keeps its height when the window is resized.
+  ui->centralLayout->removeWidget(ui->MemoContents);
+  FSplitter->addWidget(ui->MemoContents);
+  FSplitter->addWidget(FMatchingPane);
+  FSplitter->setStretchFactor(0, 1);
+  FSplitter->setStretchFactor(1, 0);
+  FSplitter->setChildrenCollapsible(false);
+  FMatchingPane->hide();
+  FMatchingPane->List().setFont(ui->MemoContents->font());
+  ui->centralLayout->addWidget(FSplitter, 1);
   ui->centralLayout->addWidget(FFindBar);
   FFind = std::make_unique<TFindController>(
       FFollower, *ui->MemoContents, *FFindBar, *FStatusLine,
       FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker());
+  FMatching = std::make_unique<TMatchingController>(
+      FFollower, *ui->MemoContents, *FFindBar, *FMatchingPane,
+      FSeams.MakeWorker ? FSeams.MakeWorker() : MakeThreadWorker());
+  ui->MenuMatchingLines->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M));
+  connect(ui->MenuMatchingLines, &QAction::toggled, this, &TFormFollow::ShowMatchingLines);
+  connect(ui->MenuSaveMatching, &QAction::triggered, this, &TFormFollow::MenuSaveMatchingClick);
+  for (const QKeySequence& keys :
+       {QKeySequence(Qt::Key_F6), QKeySequence(Qt::SHIFT | Qt::Key_F6)}) {
+    connect(new QShortcut(keys, this), &QShortcut::activated, this, &TFormFollow::SwitchPaneFocus);
+  }
   AddFontFallbacks(*this);
   FTimerWatch.setInterval(KPollInterval);
   connect(&FTimerWatch, &QTimer::timeout, this, &TFormFollow::TimerWatchTimer);
@@ -112,6 +140,8 @@ TFormFollow::TFormFollow(TFormFollowSeams seams)
   // The find text's bytes depend on the encoding.
   connect(FEncodingMenu.get(), &TEncodingMenu::Chosen, FFind.get(),
           &TFindController::ShowFoundMarks);
+  connect(FEncodingMenu.get(), &TEncodingMenu::Chosen, FMatching.get(),
+          &TMatchingController::QueryChanged);
   FormCreate();
   FWatchWordsForm = std::make_unique<TWatchWordsForm>(FFollower, FBoxes);
   connect(FWatchWordsForm.get(), &TWatchWordsForm::WatchWordsChanged, this,
@@ -145,6 +175,7 @@ void TFormFollow::FormCreate() {
   FSettings = FSeams.LocateSettings(FSeams.ExecutablePath);
   ApplyStoredGeometry();
   FEncodingMenu->ApplyStored();
+  ApplyStoredPane();
   UpdateCaption();
   setAcceptDrops(true);
 }
@@ -155,6 +186,64 @@ void TFormFollow::ApplyStoredGeometry() {
                                           TScreenSize{primary.width(), primary.height()});
   PlaceOuter(read.Geometry);
   if (read.Error) FBoxes.ShowError(this, Decoded(read.Error->Text));
+}
+
+void TFormFollow::ApplyStoredPane() {
+  FStoredPane = ReadMatchingPaneSettings(FSettings.ReadPath());
+  FPaneHeight = FStoredPane.Height;
+  if (FStoredPane.Shown) ShowMatchingLines(true);
+}
+
+TMatchingPaneSettings TFormFollow::PaneSettings() const {
+  const bool shown = !FMatchingPane->isHidden();
+  return {shown, shown ? FMatchingPane->height() : FPaneHeight};
+}
+
+void TFormFollow::ShowMatchingLines(bool shown) {
+  if (shown == !FMatchingPane->isHidden()) return;
+  {
+    const QSignalBlocker quiet(ui->MenuMatchingLines);
+    ui->MenuMatchingLines->setChecked(shown);
+  }
+  ui->MenuSaveMatching->setEnabled(shown);
+  if (shown) {
+    FMatchingPane->show();
+    // The splitter has its height once the window is shown.
+    FSizePaneOnShow = !isVisible();
+    if (!FSizePaneOnShow) SizePane();
+  } else {
+    FPaneHeight = FMatchingPane->height();
+    if (FMatchingPane->isAncestorOf(focusWidget())) ui->MemoContents->setFocus();
+    FMatchingPane->hide();
+  }
+  FMatching->SetShown(shown);
+}
+
+void TFormFollow::SizePane() {
+  // A pane never shown takes a third of the room.
+  const int total = FSplitter->height();
+  const int pane = std::min(FPaneHeight > 0 ? FPaneHeight : total / 3, total * 9 / 10);
+  FSplitter->setSizes({std::max(total - pane, 1), pane});
+}
+
+void TFormFollow::MenuSaveMatchingClick() {
+  if (FMatchingPane->isHidden()) return;
+  const QString path = FSeams.AskSavePath ? FSeams.AskSavePath(*this)
+                                          : QFileDialog::getSaveFileName(
+                                                this, QString::fromUtf8(KSaveMatchingCaption));
+  if (path.isEmpty()) return;
+  if (const std::optional<QString> reason = FMatching->Save(path)) {
+    FBoxes.ShowError(this, QString::fromUtf8(KMatchingSaveFailedMessage).arg(path, *reason));
+  }
+}
+
+void TFormFollow::SwitchPaneFocus() {
+  if (FMatchingPane->isHidden()) return;
+  if (FMatchingPane->isAncestorOf(focusWidget())) {
+    ui->MemoContents->setFocus(Qt::ShortcutFocusReason);
+  } else {
+    FMatchingPane->List().setFocus(Qt::ShortcutFocusReason);
+  }
 }
 
 void TFormFollow::MenuEncodingClick(TEncodingChoice choice) { FEncodingMenu->Choose(choice); }
@@ -168,6 +257,10 @@ void TFormFollow::PlaceOuter(const TGeometry& geometry) {
 bool TFormFollow::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
   const QEvent::Type type = event->type();
+  if (type == QEvent::Show && FSizePaneOnShow) {
+    FSizePaneOnShow = false;
+    SizePane();
+  }
   if (FOuterToFit && (type == QEvent::Move || type == QEvent::Resize) && HasFrame(*this)) {
     resize(ClientSizeFor(*this, *FOuterToFit));
     FOuterToFit.reset();
@@ -185,24 +278,35 @@ void TFormFollow::FormClose() {
   WriteSettings(FSettings, FBoxes, this, [this](const std::string& path) {
     return WriteGeometry(path, StoredGeometry(*this));
   });
+  const TMatchingPaneSettings pane = PaneSettings();
+  if (pane != FStoredPane &&
+      WriteSettings(FSettings, FBoxes, this, [&pane](const std::string& path) {
+        return WriteMatchingPaneSettings(path, pane);
+      })) {
+    FStoredPane = pane;
+  }
 }
 
 void TFormFollow::SetLines(std::shared_ptr<const TLineSource> lines) {
   ui->MemoContents->SetLines(std::move(lines));
   FAlerts->LinesReplaced();
+  FMatching->LinesReplaced();
   RefreshStatus();
 }
 
 void TFormFollow::WatchWordsChanged() {
   std::vector<std::optional<std::uint32_t>> colours;
   for (const TWatchRule& rule : FFollower.WatchList()) colours.push_back(rule.Colour);
+  FMatching->SetColours(colours);
   ui->MemoContents->SetWatch(FFollower.ActiveMatcher(), std::move(colours));
+  FMatching->QueryChanged();
   FAlerts->WatchListChanged();
   RefreshStatus();
 }
 
 void TFormFollow::LinesChanged(std::size_t firstChanged) {
   ui->MemoContents->LinesChanged(firstChanged);
+  FMatching->LinesChanged();
   RefreshStatus();
 }
 

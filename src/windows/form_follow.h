@@ -16,6 +16,7 @@
 #include "platform/change_watch.h"
 #include "platform/file_access.h"
 #include "settings/ini_path.h"
+#include "settings/view_settings.h"
 #include "watch/command_args.h"
 #include "windows/desktop_notifier.h"
 #include "windows/log_view.h"
@@ -24,6 +25,7 @@
 #include "windows/window_geometry.h"
 
 class QMimeData;
+class QSplitter;
 
 namespace Ui {
 class FormFollow;
@@ -35,6 +37,8 @@ class TAlertDispatcher;
 class TEncodingMenu;
 class TFindBar;
 class TFindController;
+class TMatchingController;
+class TMatchingPane;
 class TStatusLine;
 class TWatchWordsForm;
 
@@ -71,6 +75,9 @@ struct TFormFollowSeams {
       [](const std::string& command) {
         return SplitCommand(command).value_or(std::vector<std::string>{});
       };
+  // Asks where to save the matching lines; an empty path when the user cancelled. Null: the
+  // desktop's save dialog.
+  std::function<QString(QWidget& parent)> AskSavePath;
 };
 
 // Where the main window stands and how big its frame is before any settings are read.
@@ -139,6 +146,17 @@ public:
   void MenuEncodingClick(TEncodingChoice choice);
   // Search > Next / Previous Marked Line (F8, Shift+F8); see TFindController::FindMarkedLine.
   void FindMarkedLine(TFindDirection direction);
+  // Search > Matching Lines (Ctrl+Shift+M): shows or hides the matching-lines pane under the
+  // view; File > Save Matching Lines As… is offered while it is shown.
+  void ShowMatchingLines(bool shown);
+  // File > Save Matching Lines As…: writes the pane's lines into the file the user names; a
+  // failure is told in an error box.
+  void MenuSaveMatchingClick();
+  // F6 and Shift+F6: the focus goes from the view to the pane's list and back, while the pane
+  // is shown.
+  void SwitchPaneFocus();
+  TMatchingPane& MatchingPane() noexcept { return *FMatchingPane; }
+  const TMatchingController& Matching() const noexcept { return *FMatching; }
   // Files dropped from the desktop, as file-system paths: one is followed; more are refused
   // with a message and nothing changes.
   void DropFiles(const std::vector<std::string>& paths);
@@ -158,6 +176,10 @@ private:
   void FormCreate();
   void FormClose();
   void ApplyStoredGeometry();
+  void ApplyStoredPane();
+  [[nodiscard]] TMatchingPaneSettings PaneSettings() const;
+  // Gives the pane its stored height, or a third of the room, the view the rest.
+  void SizePane();
   void PlaceOuter(const TGeometry& geometry);
   void RefreshStatus();
   void WatchWordsChanged();
@@ -180,6 +202,13 @@ private:
   bool FViewFollowing = true;
   std::uint64_t FNewLinesBelow = 0;
   std::unique_ptr<TFindController> FFind;
+  QSplitter* FSplitter;          // owned by the window
+  TMatchingPane* FMatchingPane;  // owned by the window
+  std::unique_ptr<TMatchingController> FMatching;
+  // The pane's settings as read at start: they are written on close only when they changed.
+  TMatchingPaneSettings FStoredPane;
+  int FPaneHeight = 0;  // the pane's height when last shown; 0 before
+  bool FSizePaneOnShow = false;
   std::unique_ptr<TEncodingMenu> FEncodingMenu;
   std::unique_ptr<TWatchWordsForm> FWatchWordsForm;
   // After the watch-words window, which it tells of alerts.

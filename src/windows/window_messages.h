@@ -33,6 +33,23 @@ inline constexpr char KNoMarkedLineMessage[] = "no marked line";
 inline constexpr char KWrappedToTopMessage[] = "continued from the top";
 inline constexpr char KWrappedToBottomMessage[] = "continued from the bottom";
 
+// The matching-lines pane: what it lists (rules, the find text or both), its header while
+// nothing is looked for, while it fills (%1 lines so far, %2 percent of the file read) and
+// once full (%1 lines; each count after it as "%1: %2", a rule's name or the find text and how
+// many of the lines hold it), and what a screen reader hears for the row between two runs.
+inline constexpr char KMatchingRulesChoice[] = "rules";
+inline constexpr char KMatchingFindTextChoice[] = "find text";
+inline constexpr char KMatchingBothChoice[] = "rules and find text";
+inline constexpr char KMatchingNothingMessage[] = "no rule or find text to look for";
+inline constexpr char KMatchingFillingMessage[] = "%1 so far, %2 % read";
+inline constexpr char KMatchingCountMessage[] = "%1: %2";
+inline constexpr char KMatchingFindTextName[] = "find text";
+inline constexpr char KMatchingGapName[] = "lines left out";
+// The save dialog's caption for the pane's lines.
+inline constexpr char KSaveMatchingCaption[] = "Save Matching Lines As";
+// Saving the pane's lines failed: %1 is the file's path, %2 the system's reason.
+inline constexpr char KMatchingSaveFailedMessage[] = "The lines could not be saved in %1: %2";
+
 // The status line's state of the follower (a failure shows the follower's own message).
 inline constexpr char KNoFileMessage[] = "no file";
 inline constexpr char KWaitingMessage[] = "waiting for the file to exist";
@@ -48,6 +65,7 @@ inline constexpr TCountNoun KNewLinesBelowNoun{"new line below", "new lines belo
 inline constexpr TCountNoun KLinesNoun{"line", "lines"};
 inline constexpr TCountNoun KPhrasesNoun{"phrase", "phrases"};
 inline constexpr TCountNoun KRulesNoun{"rule", "rules"};
+inline constexpr TCountNoun KMatchingLinesNoun{"matching line", "matching lines"};
 
 // The status line while the view does not follow the end: with nothing new below it, and
 // with %1 the new lines counted below it.

@@ -54,6 +54,8 @@ public:
   int SoundsPlayed = 0;
   // How a rule's Command is split into a program and its arguments; null: no command is run.
   std::function<std::vector<std::string>(const std::string&)> CommandArgs;
+  // Where File > Save Matching Lines As… saves; empty: the user cancelled.
+  QString SavePath;
   // Where notices go; by default into Notices.
   std::function<std::unique_ptr<TNotifier>()> MakeNotifier = [this] {
     return std::make_unique<TRecordingNotifier>(Notices);
@@ -101,6 +103,7 @@ public:
     seams.AskAttention = [this](QWidget&) { ++AttentionAsked; };
     seams.PlaySound = [this] { ++SoundsPlayed; };
     if (CommandArgs) seams.CommandArgs = CommandArgs;
+    seams.AskSavePath = [this](QWidget&) { return SavePath; };
     FForm = std::make_unique<TFormFollow>(std::move(seams));
     return *FForm;
   }
