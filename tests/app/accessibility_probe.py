@@ -1,7 +1,8 @@
 """Reads quorv through the accessibility bus as a screen reader would (used by
 accessibility_test.sh): the line at the caret of the log view as the caret moves, the events
 that announce the moves, the status line's parts and the find result by their names as they
-change, and the alert label of the watch-words window after an alert.
+change, the alert label of the watch-words window after an alert, and the matching-lines
+pane's list and rows.
 
 Arguments: the followed log (appended to, to raise the alert)."""
 import re
@@ -143,3 +144,17 @@ for name in ["not found", "watching 2 phrases", "paused: 2 new lines below"]:
     wait_for("the name %r announced (heard %r)" % (name, renamed), lambda: name in renamed)
 print("caret lines read, moves announced %s, names announced %r, alert label %r"
       % (moves, renamed, alert))
+
+# Search > Matching Lines by its key: a list named "matching lines" whose rows read
+# "line number, text"; F6 puts the focus in it.
+keys("ctrl+shift+m")
+matching = wait_for("a list named 'matching lines'",
+                    lambda: find(app, lambda o: o.name == "matching lines" and
+                                 o.getRole() in (pyatspi.ROLE_LIST, pyatspi.ROLE_LIST_BOX,
+                                                 pyatspi.ROLE_TABLE)))
+row = wait_for("the row '4, 12:00 ERROR disk full'",
+               lambda: find(matching, lambda o: o.name == "4, 12:00 ERROR disk full"))
+keys("F6")
+wait_for("the list focused", lambda: find(matching, lambda o: o.getState().contains(
+    pyatspi.STATE_FOCUSED)) or matching.getState().contains(pyatspi.STATE_FOCUSED))
+print("matching lines read: %r in %r" % (row.name, matching.getRoleName()))
