@@ -6,6 +6,14 @@
 //                               meanwhile; peak resident bytes
 //   window_bench poll FILE MORE follows FILE, appends the file MORE to it and polls until the
 //                               new lines are shown: seconds and the largest timer gap
+//   window_bench pane FILE PATTERNS KIND
+//                               follows FILE, then opens the matching-lines pane until it is
+//                               full: seconds, the largest timer gap meanwhile, the lines listed.
+//                               KIND: phrases (PATTERNS holds watch phrases, one a line), regex
+//                               (each line a regex rule) or find (its first line is the find text)
+//   window_bench panepoll FILE MORE PATTERNS KIND
+//                               as poll, with the pane open: until the pane has judged the new
+//                               lines
 //   window_bench evict FILE     drops FILE from the page cache (so the next read is cold)
 //   window_bench huge FILE      opens FILE, goes to lines all over it, follows an append:
 //                               peak resident bytes
@@ -16,6 +24,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -29,8 +38,11 @@
 #include <string_view>
 
 #include "temp_dir.h"
+#include "windows/find_bar.h"
 #include "windows/form_follow.h"
 #include "windows/log_view.h"
+#include "windows/matching_controller.h"
+#include "windows/watch_words_form.h"
 
 namespace {
 
@@ -143,6 +155,96 @@ int Poll(const std::string& file, const std::string& more) {
   return 0;
 }
 
+// The settings file that makes PATTERNS the watch list (KIND phrases or regex).
+std::string WatchSettings(const std::string& patterns, const std::string& kind) {
+  std::ifstream in(patterns, std::ios::binary);
+  std::string text = kind == "phrases" ? "[watching words]\n" : "";
+  int rule = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (kind == "phrases") {
+      text += line + "\n";
+    } else if (kind == "regex") {
+      text += "[rule r" + std::to_string(++rule) + "]\nMatch=" + line + "\nRegex=1\n";
+    }
+  }
+  return text;
+}
+
+// Makes PATTERNS what the pane looks for (KIND as for the pane mode).
+void LookFor(TWindow& window, const std::string& patterns, const std::string& kind) {
+  if (kind == "find") {
+    std::ifstream in(patterns, std::ios::binary);
+    std::string text;
+    std::getline(in, text);
+    window.Form->MenuFindClick();
+    window.Form->FindBar()
+        .findChild<QLineEdit*>(QStringLiteral("FindText"))
+        ->setText(QString::fromStdString(text));
+    return;
+  }
+  std::ofstream(window.Folder.File("quorv.ini"), std::ios::binary) << WatchSettings(patterns, kind);
+  window.Form->MenuWatchStringsClick();
+  window.Form->WatchWordsForm().MenuLoadIniClick();
+  window.Form->WatchWordsForm().ButtonSetClick();
+  window.Form->WatchWordsForm().hide();
+}
+
+// True once the pane has judged every byte the follower has read.
+bool PaneCaughtUp(TWindow& window) {
+  const TMatchingLines& lines = window.Form->Matching().Lines();
+  return !lines.Filling() && lines.Done() >= window.Form->Follower().Lines().Index().End();
+}
+
+int Pane(const std::string& file, const std::string& patterns, const std::string& kind) {
+  TWindow window;
+  TFollower& follower = window.Form->Follower();
+  follower.OpenFile(file);
+  RunUntil([&] { return follower.State() == TFollowState::Following; });
+  LookFor(window, patterns, kind);
+  TGapMeter gaps;
+  QElapsedTimer clock;
+  gaps.Start();
+  clock.start();
+  window.Form->ShowMatchingLines(true);
+  RunUntil([&] { return PaneCaughtUp(window); });
+  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  std::cout << std::fixed << "pane_seconds " << seconds << "\n"
+            << "max_gap_ms " << gaps.StopMs() << "\n"
+            << "listed_lines " << window.Form->Matching().Lines().Count() << "\n";
+  return 0;
+}
+
+int PanePoll(const std::string& file, const std::string& more, const std::string& patterns,
+             const std::string& kind) {
+  const std::string copy = file + ".followed";
+  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
+  TWindow window;
+  TFollower& follower = window.Form->Follower();
+  follower.OpenFile(copy);
+  RunUntil([&] { return follower.State() == TFollowState::Following; });
+  LookFor(window, patterns, kind);
+  window.Form->ShowMatchingLines(true);
+  RunUntil([&] { return PaneCaughtUp(window); });
+  {
+    std::ofstream out(copy, std::ios::binary | std::ios::app);
+    out << std::ifstream(more, std::ios::binary).rdbuf();
+  }
+  const std::uintmax_t size = std::filesystem::file_size(copy);
+  TGapMeter gaps;
+  QElapsedTimer clock;
+  gaps.Start();
+  clock.start();
+  window.Form->TimerWatchTimer();
+  RunUntil([&] { return follower.LastSize() == size && PaneCaughtUp(window); });
+  window.PaintedToTheEnd();
+  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+  std::filesystem::remove(copy);
+  std::cout << std::fixed << "poll_seconds " << seconds << "\n"
+            << "max_gap_ms " << gaps.StopMs() << "\n"
+            << "listed_lines " << window.Form->Matching().Lines().Count() << "\n";
+  return 0;
+}
+
 int Evict(const std::string& file) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return 1;
@@ -189,6 +291,10 @@ int main(int argc, char** argv) {
   if (args.size() == 2 && args[0] == "open") return Open(args[1]);
   if (args.size() == 3 && args[0] == "poll") return Poll(args[1], args[2]);
   if (args.size() == 2 && args[0] == "huge") return Huge(args[1]);
-  std::cerr << "usage: window_bench open FILE | poll FILE MORE | evict FILE | huge FILE\n";
+  if (args.size() == 4 && args[0] == "pane") return Pane(args[1], args[2], args[3]);
+  if (args.size() == 5 && args[0] == "panepoll")
+    return PanePoll(args[1], args[2], args[3], args[4]);
+  std::cerr << "usage: window_bench open FILE | poll FILE MORE | evict FILE | huge FILE |\n"
+               "  pane FILE PATTERNS phrases|regex|find | panepoll FILE MORE PATTERNS KIND\n";
   return 2;
 }

@@ -126,6 +126,37 @@ rules_figure "1000 plain phrases, against rg -F" 1.0 "$data/rules-log100m" "$dat
 echo "== watch rules: a line of 50 MB against 100 regex rules, against rg -c -f (alternating, median of 3)"
 rules_figure "100 regex rules" "" "$data/rules-line50m" "$data/rules-regex100" regex
 
+# The pane is filled after the file is loaded, beside the window: its time against rg listing
+# the same lines with their numbers, and the window's largest stall meanwhile.
+printf '%s\n' 'ジョブ' > "$data/find-jobu"
+pane_figure() {  # LABEL TARGET FILE PATTERNS KIND RG_ARGS...
+  local label=$1 target=$2 file=$3 patterns=$4 kind=$5 rgargs=("${@:6}")
+  local fills=() gaps=() rgs=() out
+  for _ in 1 2 3; do
+    rgs+=("$(seconds rg_listing -n "${rgargs[@]}" "$file")")
+    out=$("$window" pane "$file" "$patterns" "$kind" 2>/dev/null)
+    fills+=("$(awk '$1 == "pane_seconds" { print $2 }' <<< "$out")")
+    gaps+=("$(awk '$1 == "max_gap_ms" { print $2 }' <<< "$out")")
+  done
+  local fill rgt listed counted
+  fill=$(median "${fills[@]}") rgt=$(median "${rgs[@]}")
+  listed=$(awk '$1 == "listed_lines" { print $2 }' <<< "$out")
+  counted=$(rg -c "${rgargs[@]}" "$file" || true)
+  echo "$label: pane filled in ${fill}s  rg -n ${rgt}s  ratio $(ratio "$fill" "$rgt")  (target <= $target)"
+  echo "  largest gap of a 10 ms timer meanwhile $(median "${gaps[@]}") ms (target <= 50); lines listed ${listed}, rg ${counted:-0} (target: equal)"
+}
+rg_listing() { rg "$@" || [ $? -eq 1 ]; }  # status 1: nothing found
+echo "== the matching-lines pane, in the window (alternating, median of 3)"
+pane_figure "1 GiB, the find text ジョブ (1% of the lines), against rg -n -F" 1.0 \
+  "$data/log1g" "$data/find-jobu" find -F 'ジョブ'
+pane_figure "100 MB, 100 regex rules, against rg -n -f" 1.5 \
+  "$data/rules-log100m" "$data/rules-regex100" regex -f "$data/rules-regex100"
+panegaps=()
+for _ in 1 2 3; do
+  panegaps+=("$(KEY=max_gap_ms value "$window" panepoll "$data/log1m" "$data/log100m" "$data/find-jobu" find 2>/dev/null)")
+done
+echo "a poll that finds 100 MB appended, the pane open: largest gap of a 10 ms timer $(median "${panegaps[@]}") ms  (target <= 50)"
+
 # rg maps a single file into memory; find reads it in pieces that stay in the processor's cache,
 # so most of its time is the kernel's copy of the pieces, and which is faster depends on how
 # dear the machine makes page faults.
