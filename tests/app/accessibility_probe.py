@@ -146,7 +146,13 @@ print("caret lines read, moves announced %s, names announced %r, alert label %r"
       % (moves, renamed, alert))
 
 # Search > Matching Lines by its key: a list named "matching lines" whose rows read
-# "line number, text"; F6 puts the focus in it.
+# "line number, text"; F6 puts the focus in it. The alert brought the watch-words window to
+# the front: the main window is activated first.
+subprocess.run(["wmctrl", "-a", "Quorvwatch Ver."], check=True)
+wait_for("the main window active",
+         lambda: find(app, lambda o: o.getRole() == pyatspi.ROLE_FRAME and
+                      o.name.startswith("Quorvwatch") and
+                      o.getState().contains(pyatspi.STATE_ACTIVE)))
 keys("ctrl+shift+m")
 matching = wait_for("a list named 'matching lines'",
                     lambda: find(app, lambda o: o.name == "matching lines" and

@@ -51,7 +51,8 @@ private slots:
     TFormFixture fixture;
     TFormFollow& main = fixture.Create();
     QStringList outline{
-        "File",           "File/Open", "File/Exit", "Option", "Option/watching Words List",
+        "File",           "File/Open", QString::fromUtf8("File/Save Matching Lines As…"),
+        "File/Exit",      "Option",    "Option/watching Words List",
         "Option/Encoding"};
     const std::pair<TEncodingChoice, const char*> encodings[] = {
         {std::nullopt, "Automatic"},
@@ -81,7 +82,8 @@ private slots:
                            "Search/Find Next",
                            "Search/Find Previous",
                            "Search/Next Marked Line",
-                           "Search/Previous Marked Line"};
+                           "Search/Previous Marked Line",
+                           "Search/Matching Lines"};
     QCOMPARE(MenuOutline(main), outline);
     QCOMPARE(MenuOutline(main.WatchWordsForm()),
              (QStringList{"File", "File/Load", "File/Save", "help",
