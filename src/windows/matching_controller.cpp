@@ -127,7 +127,7 @@ void TMatchingController::ShowHeader() {
   if (FLines.Filling()) {
     const std::uint64_t end = FLines.End();
     const std::uint64_t percent = end == 0 ? 100 : FLines.Done() * 100 / end;
-    FPane.SetHeader(QString::fromUtf8(KMatchingFillingMessage).arg(text).arg(percent));
+    FPane.SetHeader(QString::fromUtf8(KMatchingFillingMessage).arg(text, QString::number(percent)));
     return;
   }
   const std::vector<std::uint64_t> counts = FLines.Counts();
@@ -138,10 +138,10 @@ void TMatchingController::ShowHeader() {
     if (!findText && entry >= list.size()) continue;
     const QString name = findText ? QString::fromUtf8(KMatchingFindTextName)
                                   : DecodeForDisplay(ShownName(list[entry]));
-    text +=
-        QStringLiteral(", ") + QString::fromUtf8(KMatchingCountMessage)
-                                   .arg(name)
-                                   .arg(locale.toString(static_cast<qulonglong>(counts[entry])));
+    // In one pass: a name may hold "%2" itself.
+    text += QStringLiteral(", ") +
+            QString::fromUtf8(KMatchingCountMessage)
+                .arg(name, locale.toString(static_cast<qulonglong>(counts[entry])));
   }
   FPane.SetHeader(text);
 }

@@ -116,6 +116,19 @@ private slots:
     QCOMPARE(window.Pane().Header(), QStringLiteral("4 matching lines, ERROR: 3, WARN: 3"));
   }
 
+  // A file that shrank is read again whole, and the pane lists its lines afresh.
+  void AReloadListsAfresh() {
+    TPaneWindow window(KLog);
+    window.Form.ShowMatchingLines(true);
+    QCOMPARE(window.Rows().size(), std::size_t{3});
+    window.Fixture.Write(KLogName, "WARN new\nok\n");
+    window.Form.TimerWatchTimer();
+    using TRows = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
+    QCOMPARE(window.Rows(), (TRows{{1, KWarn}}));
+    window.Append("ERROR newer\n");
+    QCOMPARE(window.Rows(), (TRows{{1, KWarn}, {3, KError}}));
+  }
+
   // Enter on a row selects its line whole in the view, in the middle of the viewport; the
   // view's caret line makes the entry at or before it current.
   void EnterPutsTheViewOnTheLine() {
