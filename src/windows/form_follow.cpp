@@ -7,7 +7,6 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
-#include <QListView>
 #include <QMimeData>
 #include <QShortcut>
 #include <QSignalBlocker>
@@ -31,6 +30,7 @@
 #include "windows/local_path.h"
 #include "windows/log_view.h"
 #include "windows/matching_controller.h"
+#include "windows/matching_list.h"
 #include "windows/matching_pane.h"
 #include "windows/open_dialog.h"
 #include "windows/settings_write.h"

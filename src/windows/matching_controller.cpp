@@ -23,9 +23,13 @@ TMatchingController::TMatchingController(const TFollower& follower, TLogView& vi
       FPane(pane),
       FWorker(std::move(worker)),
       FLines(*FWorker, [this] { ListChanged(); }),
-      FModel(FLines, view) {
-  FPane.SetModel(FModel);
+      FRows(FLines, view) {
+  FPane.SetRows(FRows);
   connect(&FPane, &TMatchingPane::OptionsChanged, this, &TMatchingController::QueryChanged);
+  connect(&FPane, &TMatchingPane::ContextChanged, this, [this] {
+    ShowRows(true);
+    FollowCaret();
+  });
   connect(&FPane, &TMatchingPane::LineChosen, this, [this](quint64 line) {
     if (line < FView.ShownLineCount()) FView.SelectLineCentred(line);
   });
@@ -46,7 +50,7 @@ void TMatchingController::SetShown(bool shown) {
   }
   FLines.Clear();
   FFile.reset();
-  FModel.Reset();
+  ShowRows(true);
 }
 
 void TMatchingController::LinesReplaced() { Rebuild(); }
@@ -60,7 +64,7 @@ void TMatchingController::LinesChanged() {
   }
   FLines.Grow(lines.Index().End());
   // Context rows reach into the new lines whether or not a scan lists any of them.
-  if (FModel.Context() > 0) ListChanged();
+  if (FRows.Context() > 0) ListChanged();
 }
 
 void TMatchingController::QueryChanged() { Rebuild(); }
@@ -77,7 +81,8 @@ bool TMatchingController::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TMatchingController::SetColours(std::vector<std::optional<std::uint32_t>> colours) {
-  FModel.SetColours(std::move(colours));
+  FRows.SetColours(std::move(colours));
+  FPane.List().viewport()->update();
 }
 
 TLineQuery TMatchingController::Query() const {
@@ -101,16 +106,21 @@ void TMatchingController::Rebuild() {
   FRebuilding = true;
   FLines.Rebuild(FFile, lines.Index().End(), Query());
   FRebuilding = false;
-  FModel.Reset();
+  ShowRows(true);
   ShowHeader();
   FollowCaret();
 }
 
 void TMatchingController::ListChanged() {
   if (FRebuilding) return;
-  FModel.Update();
+  ShowRows(false);
   ShowHeader();
   FollowCaret();
+}
+
+void TMatchingController::ShowRows(bool reset) {
+  FRows.Build();
+  FPane.List().RowsChanged(reset);
 }
 
 void TMatchingController::ShowHeader() {
@@ -148,17 +158,16 @@ void TMatchingController::ShowHeader() {
 
 void TMatchingController::FollowCaret() {
   if (!FShown) return;
-  FPane.SetCurrentRow(FModel.Rows().RowAtOrBefore(FView.CaretPosition().Line));
+  FPane.List().SetCurrentRow(FRows.Rows().RowAtOrBefore(FView.CaretPosition().Line));
 }
 
 std::optional<QString> TMatchingController::Save(const QString& path) const {
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return file.errorString();
-  const bool written =
-      ExportRows(FModel.Rows(), FFollower.Lines(), [&file](std::string_view bytes) {
-        const auto size = static_cast<qint64>(bytes.size());
-        return file.write(bytes.data(), size) == size;
-      });
+  const bool written = ExportRows(FRows.Rows(), FFollower.Lines(), [&file](std::string_view bytes) {
+    const auto size = static_cast<qint64>(bytes.size());
+    return file.write(bytes.data(), size) == size;
+  });
   if (!written) {
     const QString reason = file.error() != QFileDevice::NoError
                                ? file.errorString()

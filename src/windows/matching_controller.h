@@ -47,7 +47,7 @@ public:
   [[nodiscard]] std::optional<QString> Save(const QString& path) const;
 
   [[nodiscard]] const TMatchingLines& Lines() const noexcept { return FLines; }
-  [[nodiscard]] const TMatchingModel& Model() const noexcept { return FModel; }
+  [[nodiscard]] const TMatchingRows& Rows() const noexcept { return FRows; }
 
 protected:
   // The find bar shown or hidden.
@@ -58,6 +58,8 @@ private:
   void FindTextChanged();
   void Rebuild();
   void ListChanged();
+  // Builds the rows and shows them: afresh (`reset`), or grown.
+  void ShowRows(bool reset);
   void ShowHeader();
   void FollowCaret();
 
@@ -67,7 +69,7 @@ private:
   TMatchingPane& FPane;
   std::unique_ptr<TWorker> FWorker;
   TMatchingLines FLines;  // after its worker, which must outlive it
-  TMatchingModel FModel;
+  TMatchingRows FRows;
   std::shared_ptr<TOpenFile> FFile;  // the file the list was built from
   bool FShown = false;
   bool FRebuilding = false;  // within Rebuild: the rows are reset after it

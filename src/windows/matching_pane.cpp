@@ -8,8 +8,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListView>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -22,13 +20,7 @@ namespace {
 
 // Bytes of a line that its row shows.
 constexpr std::uint64_t KRowBytes = 4096;
-// The role that gives a row's line number (from 0); none for a separator.
-constexpr int KLineRole = Qt::UserRole;
 constexpr int KMostContext = 5;
-
-int RowIndex(std::size_t row) noexcept {
-  return static_cast<int>(std::min<std::size_t>(row, std::numeric_limits<int>::max()));
-}
 
 int Digits(std::uint64_t number) noexcept {
   int digits = 1;
@@ -38,95 +30,65 @@ int Digits(std::uint64_t number) noexcept {
 
 }  // namespace
 
-TMatchingModel::TMatchingModel(const TMatchingLines& lines, const TLogView& view, QObject* parent)
-    : QAbstractListModel(parent), FLines(lines), FView(view) {}
+TMatchingRows::TMatchingRows(const TMatchingLines& lines, const TLogView& view)
+    : FLines(lines), FView(view) {}
 
-void TMatchingModel::SetColours(std::vector<std::optional<std::uint32_t>> colours) {
+void TMatchingRows::SetColours(std::vector<std::optional<std::uint32_t>> colours) {
   FColours = std::move(colours);
-  if (FCount > 0) emit dataChanged(index(0), index(RowIndex(FCount - 1)), {Qt::BackgroundRole});
 }
 
-void TMatchingModel::SetContext(unsigned context) {
+void TMatchingRows::SetContext(unsigned context) {
   FContext = std::min<unsigned>(context, KMostContext);
-  Reset();
 }
 
-std::uint64_t TMatchingModel::TextLines() const noexcept { return FView.ShownLineCount() - 1; }
+std::uint64_t TMatchingRows::TextLines() const noexcept { return FView.ShownLineCount() - 1; }
 
-void TMatchingModel::Reset() {
-  beginResetModel();
+void TMatchingRows::Build() {
   FRows.Build(FLines, FContext, TextLines());
-  FCount = FRows.Count();
   FNumberWidth = Digits(TextLines());
-  endResetModel();
 }
 
-void TMatchingModel::Update() {
-  FRows.Build(FLines, FContext, TextLines());
-  const std::size_t count = FRows.Count();
-  // Growth changes at most the last rows besides adding some: the last line judged again, and
-  // the context rows after the last listed line that a new listed line takes into its run.
-  const std::size_t slack = 2 * std::size_t{FContext} + 2;
-  const std::size_t kept = std::min(count, FCount);
-  const int width = Digits(TextLines());
-  const std::size_t changedFrom = width != FNumberWidth ? 0 : kept - std::min(kept, slack);
-  FNumberWidth = width;
-  if (count < FCount) {
-    beginRemoveRows({}, RowIndex(count), RowIndex(FCount - 1));
-    FCount = count;
-    endRemoveRows();
-  }
-  if (changedFrom < kept) emit dataChanged(index(RowIndex(changedFrom)), index(RowIndex(kept - 1)));
-  if (count > FCount) {
-    beginInsertRows({}, RowIndex(FCount), RowIndex(count - 1));
-    FCount = count;
-    endInsertRows();
-  }
+std::optional<std::uint64_t> TMatchingRows::Line(std::size_t row) const {
+  if (row >= FRows.Count()) return std::nullopt;
+  const TListedLine listed = FRows.At(row);
+  if (listed.Kind() == TListedLine::KSeparator) return std::nullopt;
+  return listed.Line();
 }
 
-int TMatchingModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : RowIndex(FCount);
+QString TMatchingRows::LineText(std::uint64_t line) const {
+  return line < TextLines() ? FView.LineText(line, 0, KRowBytes) : QString();
 }
 
-QString TMatchingModel::RowText(TListedLine row) const {
-  const std::uint64_t line = row.Line();
-  const QString text = line < TextLines() ? FView.LineText(line, 0, KRowBytes) : QString();
-  return QStringLiteral("%1  %2").arg(line + 1, FNumberWidth).arg(text);
+QString TMatchingRows::Text(std::size_t row) const {
+  const std::optional<std::uint64_t> line = Line(row);
+  if (!line) return QStringLiteral("--");
+  return QStringLiteral("%1  %2").arg(*line + 1, FNumberWidth).arg(LineText(*line));
 }
 
-QVariant TMatchingModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || static_cast<std::size_t>(index.row()) >= FRows.Count()) return {};
-  const TListedLine row = FRows.At(static_cast<std::size_t>(index.row()));
-  const std::uint32_t kind = row.Kind();
-  const bool separator = kind == TListedLine::KSeparator;
+QString TMatchingRows::Spoken(std::size_t row) const {
+  const std::optional<std::uint64_t> line = Line(row);
+  if (!line) return QString::fromUtf8(KMatchingGapName);
+  return QStringLiteral("%1, %2").arg(*line + 1).arg(LineText(*line));
+}
+
+std::optional<QColor> TMatchingRows::Background(std::size_t row) const {
+  if (row >= FRows.Count()) return std::nullopt;
+  const TListedLine listed = FRows.At(row);
   const QPalette& palette = FView.palette();
-  switch (role) {
-    case Qt::DisplayRole:
-      return separator ? QStringLiteral("--") : RowText(row);
-    case Qt::AccessibleTextRole:
-      if (separator) return QString::fromUtf8(KMatchingGapName);
-      return QStringLiteral("%1, %2")
-          .arg(row.Line() + 1)
-          .arg(row.Line() < TextLines() ? FView.LineText(row.Line(), 0, KRowBytes) : QString());
-    case Qt::BackgroundRole:
-      if (row.IsEntry()) {
-        const QColor hue = RuleHue(FColours, kind, palette.color(QPalette::Highlight));
-        return Blend(hue, palette.color(QPalette::Base), KPhraseLineShare);
-      }
-      if (kind == TListedLine::KFindText) {
-        return Blend(KFoundHue, palette.color(QPalette::Base), KPhraseLineShare);
-      }
-      return {};
-    case Qt::ForegroundRole:
-      if (separator || kind == TListedLine::KContext)
-        return palette.color(QPalette::PlaceholderText);
-      return {};
-    case KLineRole:
-      if (separator) return {};
-      return QVariant::fromValue<quint64>(row.Line());
-    default:
-      return {};
+  if (listed.IsEntry()) {
+    const QColor hue = RuleHue(FColours, listed.Kind(), palette.color(QPalette::Highlight));
+    return Blend(hue, palette.color(QPalette::Base), KPhraseLineShare);
   }
+  if (listed.Kind() == TListedLine::KFindText) {
+    return Blend(KFoundHue, palette.color(QPalette::Base), KPhraseLineShare);
+  }
+  return std::nullopt;
+}
+
+bool TMatchingRows::Pale(std::size_t row) const {
+  if (row >= FRows.Count()) return false;
+  const std::uint32_t kind = FRows.At(row).Kind();
+  return kind == TListedLine::KContext || kind == TListedLine::KSeparator;
 }
 
 TMatchingPane::TMatchingPane(QWidget* parent)
@@ -135,15 +97,16 @@ TMatchingPane::TMatchingPane(QWidget* parent)
       FChoice(new QComboBox(this)),
       FInverse(new QCheckBox(QStringLiteral("&Inverse"), this)),
       FContext(new QSpinBox(this)),
-      FList(new QListView(this)) {
+      FList(new TMatchingList(this)) {
   FHeader->setObjectName(QStringLiteral("MatchingStatus"));
   FHeader->setTextInteractionFlags(Qt::TextSelectableByMouse);
   FChoice->setObjectName(QStringLiteral("MatchingChoice"));
-  FChoice->setAccessibleName(QStringLiteral("list"));
   FChoice->addItem(QString::fromUtf8(KMatchingRulesChoice));
   FChoice->addItem(QString::fromUtf8(KMatchingFindTextChoice));
   FChoice->addItem(QString::fromUtf8(KMatchingBothChoice));
   FChoice->setCurrentIndex(static_cast<int>(TMatchingChoice::Both));
+  auto* choiceLabel = new QLabel(QStringLiteral("&Lists:"), this);
+  choiceLabel->setBuddy(FChoice);
   FInverse->setObjectName(QStringLiteral("MatchingInverse"));
   FContext->setObjectName(QStringLiteral("MatchingContext"));
   FContext->setRange(0, KMostContext);
@@ -151,15 +114,11 @@ TMatchingPane::TMatchingPane(QWidget* parent)
   contextLabel->setBuddy(FContext);
   FList->setObjectName(QStringLiteral("MatchingList"));
   FList->setAccessibleName(QStringLiteral("matching lines"));
-  // Every row is one line of text: the list lays out millions of rows without measuring them.
-  FList->setUniformItemSizes(true);
-  FList->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  FList->setSelectionMode(QAbstractItemView::SingleSelection);
-  FList->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
   auto* header = new QHBoxLayout;
   header->setContentsMargins(4, 2, 4, 2);
   header->addWidget(FHeader, 1);
+  header->addWidget(choiceLabel);
   header->addWidget(FChoice);
   header->addWidget(FInverse);
   header->addWidget(contextLabel);
@@ -174,23 +133,19 @@ TMatchingPane::TMatchingPane(QWidget* parent)
   connect(FChoice, &QComboBox::currentIndexChanged, this, &TMatchingPane::OptionsChanged);
   connect(FInverse, &QCheckBox::toggled, this, &TMatchingPane::OptionsChanged);
   connect(FContext, &QSpinBox::valueChanged, this, [this](int context) {
-    if (FModel) FModel->SetContext(static_cast<unsigned>(context));
+    if (FRows == nullptr) return;
+    FRows->SetContext(static_cast<unsigned>(context));
+    emit ContextChanged();
   });
-  connect(FList, &QListView::activated, this, [this](const QModelIndex& index) {
-    const QVariant line = index.data(KLineRole);
-    if (line.isValid()) emit LineChosen(line.toULongLong());
+  connect(FList, &TMatchingList::RowChosen, this, [this](quint64 row) {
+    if (FRows == nullptr) return;
+    if (const std::optional<std::uint64_t> line = FRows->Line(row)) emit LineChosen(*line);
   });
-  connect(FList->verticalScrollBar(), &QScrollBar::valueChanged, this,
-          &TMatchingPane::NoteFollowing);
 }
 
-void TMatchingPane::SetModel(TMatchingModel& model) {
-  FModel = &model;
-  FList->setModel(&model);
-  connect(FList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-          &TMatchingPane::NoteFollowing);
-  connect(&model, &QAbstractItemModel::rowsInserted, this, &TMatchingPane::RowsAdded);
-  connect(&model, &QAbstractItemModel::modelReset, this, &TMatchingPane::RowsAdded);
+void TMatchingPane::SetRows(TMatchingRows& rows) {
+  FRows = &rows;
+  FList->SetRows(rows);
 }
 
 void TMatchingPane::SetHeader(const QString& text) { FHeader->setText(text); }
@@ -202,25 +157,5 @@ TMatchingChoice TMatchingPane::Choice() const {
 }
 
 bool TMatchingPane::Inverse() const { return FInverse->isChecked(); }
-
-void TMatchingPane::SetCurrentRow(std::optional<std::size_t> row) {
-  if (!FModel) return;
-  const QModelIndex index = row ? FModel->index(RowIndex(*row)) : QModelIndex();
-  if (index == FList->currentIndex()) return;
-  const bool scrolls = FList->hasAutoScroll();
-  FList->setAutoScroll(false);
-  FList->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-  FList->setAutoScroll(scrolls);
-}
-
-void TMatchingPane::NoteFollowing() {
-  const QScrollBar* bar = FList->verticalScrollBar();
-  FFollowing = bar->value() >= bar->maximum() &&
-               !(FList->selectionModel() && FList->selectionModel()->hasSelection());
-}
-
-void TMatchingPane::RowsAdded() {
-  if (FFollowing) FList->scrollToBottom();
-}
 
 }  // namespace quorv

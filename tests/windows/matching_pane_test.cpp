@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListView>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -13,6 +12,7 @@
 #include "windows/find_bar.h"
 #include "windows/log_view.h"
 #include "windows/matching_controller.h"
+#include "windows/matching_list.h"
 #include "windows/matching_pane.h"
 #include "windows/watch_words_form.h"
 
@@ -37,11 +37,11 @@ public:
   }
 
   TMatchingPane& Pane() { return Form.MatchingPane(); }
-  QListView& List() { return Pane().List(); }
+  TMatchingList& List() { return Pane().List(); }
   // The rows as (line from 1, kind) pairs; a separator as (0, KSeparator).
   std::vector<std::pair<std::uint64_t, std::uint32_t>> Rows() {
     std::vector<std::pair<std::uint64_t, std::uint32_t>> rows;
-    const TListedRows& listed = Form.Matching().Model().Rows();
+    const TListedRows& listed = Form.Matching().Rows().Rows();
     for (std::size_t row = 0; row < listed.Count(); ++row) {
       const TListedLine line = listed.At(row);
       const bool separator = line.Kind() == TListedLine::KSeparator;
@@ -93,8 +93,7 @@ private slots:
     using TRows = std::vector<std::pair<std::uint64_t, std::uint32_t>>;
     QCOMPARE(window.Rows(), (TRows{{2, KError}, {4, KError}, {6, KError}}));
     QCOMPARE(window.Pane().Header(), QStringLiteral("3 matching lines, ERROR: 3, WARN: 1"));
-    QCOMPARE(window.List().model()->index(0, 0).data(Qt::AccessibleTextRole).toString(),
-             QStringLiteral("2, ERROR disk full"));
+    QCOMPARE(window.Form.Matching().Rows().Spoken(0), QStringLiteral("2, ERROR disk full"));
     QCOMPARE(window.List().accessibleName(), QStringLiteral("matching lines"));
 
     window.Pane().findChild<QCheckBox*>(QStringLiteral("MatchingInverse"))->setChecked(true);
@@ -139,7 +138,7 @@ private slots:
     window.Form.ShowMatchingLines(true);
     QVERIFY(QTest::qWaitForWindowExposed(&window.Form));
     window.List().setFocus();
-    window.List().setCurrentIndex(window.List().model()->index(1, 0));
+    window.List().SelectRow(1);
     QTest::keyClick(&window.List(), Qt::Key_Return);
     TLogView& view = window.Form.MemoContents();
     QCOMPARE(view.CaretPosition().Line, std::size_t{99});
@@ -149,7 +148,7 @@ private slots:
     QVERIFY(99 - first + 1 >= view.VisibleLineCount() / 2);
 
     view.SelectBytes(170, 0, 1);
-    QCOMPARE(window.List().currentIndex().row(), 2);  // line 150
+    QCOMPARE(window.List().CurrentRow(), std::optional<std::size_t>(2));  // line 150
   }
 
   // At its end with nothing selected the list follows new rows; scrolled away it keeps its
@@ -161,24 +160,23 @@ private slots:
     window.Form.ShowMatchingLines(true);
     QVERIFY(QTest::qWaitForWindowExposed(&window.Form));
     QScrollBar& bar = *window.List().verticalScrollBar();
-    window.List().scrollToBottom();
+    bar.setValue(bar.maximum());
     QVERIFY(bar.maximum() > 0);
     window.Append("ERROR 201\nERROR 202\n");
-    QCOMPARE(window.List().model()->rowCount(), 202);
+    QCOMPARE(window.List().Rows()->Count(), std::size_t{202});
     QCOMPARE(bar.value(), bar.maximum());
-    QVERIFY(window.List().viewport()->rect().contains(
-        window.List().visualRect(window.List().model()->index(201, 0))));
+    QVERIFY(window.List().viewport()->rect().contains(window.List().RowRect(201)));
 
     bar.setValue(10);
     window.Append("ERROR 203\nquiet\nERROR 204\n");
-    QCOMPARE(window.List().model()->rowCount(), 204);
+    QCOMPARE(window.List().Rows()->Count(), std::size_t{204});
     QCOMPARE(bar.value(), 10);
 
     bar.setValue(bar.maximum());
-    window.List().setCurrentIndex(window.List().model()->index(203, 0));  // selects it
+    window.List().SelectRow(203);
     window.Append("ERROR 205\n");
     QVERIFY(bar.value() < bar.maximum());
-    window.List().clearSelection();
+    window.List().ClearSelection();
     bar.setValue(bar.maximum());
     window.Append("ERROR 206\n");
     QCOMPARE(bar.value(), bar.maximum());
