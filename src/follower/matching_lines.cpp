@@ -30,12 +30,14 @@ class TLineScanJob::TScan final : public TByteSink {
 public:
   TScan(TLineScanJob& job, const TWorker::TWake& wake)
       : FJob(job), FWake(wake), FQuery(job.FRequest.Query), FLine(job.FRequest.FirstLine) {
+    // The find text counts after every entry of the list, those that cannot match included,
+    // as TMatchingLines sizes its counts.
+    FFindTextSlot = FQuery.Rules ? static_cast<std::uint32_t>(FQuery.Rules->Count()) : 0;
     if (FQuery.Rules && FQuery.Rules->Empty()) FQuery.Rules.reset();
     std::erase_if(FQuery.Needles, [](const TNeedle& needle) { return !Findable(needle); });
     for (const TNeedle& needle : FQuery.Needles) {
       FSearches.emplace_back(needle.Bytes, FQuery.IgnoreAsciiCase);
     }
-    FFindTextSlot = FQuery.Rules ? static_cast<std::uint32_t>(FQuery.Rules->Count()) : 0;
     FOut.Counts.assign(FFindTextSlot + 1, 0);
   }
 

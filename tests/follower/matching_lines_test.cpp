@@ -420,5 +420,17 @@ TEST_F(MatchingLinesTest, KindsAndCountsPerEntry) {
   EXPECT_EQ(FList.AtOrBefore(0), std::nullopt);
 }
 
+// A watch list none of whose entries can match (a pattern that does not compile) still has its
+// entries' counts: the find text's lines are counted in the find text's place, after them.
+TEST_F(MatchingLinesTest, FindTextCountedAfterEntriesThatCannotMatch) {
+  Write("ERROR a\nok\nERROR b\nERROR c");
+  TLineQuery query = RuleQuery({Pattern("(unclosed")});
+  query.Needles = {{"ERROR", TNeedleForm::Any}};
+  Rebuild(query);
+  Fill();
+  EXPECT_EQ(Listed(), (std::vector<TListedLine>{{0, KFindText}, {2, KFindText}, {3, KFindText}}));
+  EXPECT_EQ(FList.Counts(), (std::vector<std::uint64_t>{0, 3}));
+}
+
 }  // namespace
 }  // namespace quorv
