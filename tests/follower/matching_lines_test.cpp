@@ -166,6 +166,7 @@ struct TGrepCase {
   // grep's 1-based lines whose bytes hold a needle that the line does not show as its text:
   // grep lists them, the list does not (only the lines are compared then).
   std::vector<std::string> NotShown;
+  bool IgnoreCase = false;  // of ASCII letters; asked of grep -i
 };
 
 void PrintTo(const TGrepCase& c, std::ostream* out) { *out << c.Name; }
@@ -181,6 +182,13 @@ std::vector<TGrepCase> GrepCases() {
   return {
       {"Plain", runs, {{"ERROR", TNeedleForm::Any}}, {}},
       {"Inverse", runs, {{"ERROR", TNeedleForm::Any}}, {}, true},
+      {"IgnoreCase",
+       "Error one\nok\nok\nok\nok\nok\nerror\nok\nok\nok\nok\nok\nno\nlast eRRoR",
+       {{"erROR", TNeedleForm::Any}},
+       {},
+       false,
+       {},
+       true},
       {"CrLf",
        "x\r\nERROR a\r\nok\r\nok\r\nok\r\nok\r\nERROR b\r\nok\r\nlast",
        {{"ERROR", TNeedleForm::Any}},
@@ -217,8 +225,9 @@ TEST_P(MatchingLinesGrepTest, AgreesWithGrep) {
   const TGrepCase& c = GetParam();
   Write(c.Text);
   TLineQuery query = FindText(c.Needles, c.Inverse);
+  query.IgnoreAsciiCase = c.IgnoreCase;
   std::string patterns;
-  std::string options = c.Inverse ? "-v " : "";
+  std::string options = std::string(c.Inverse ? "-v " : "") + (c.IgnoreCase ? "-i " : "");
   if (c.Patterns.empty()) {
     for (const TNeedle& needle : c.Needles) patterns += needle.Bytes + "\n";
     options += "-F";
