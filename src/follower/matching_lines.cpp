@@ -391,6 +391,11 @@ std::optional<std::size_t> TMatchingLines::AtOrBefore(std::uint64_t line) const 
   return low - 1;
 }
 
+std::size_t TMatchingLines::AllocatedBytes() const noexcept {
+  return FLines.capacity() * sizeof(TListedLine) + FCounts.capacity() * sizeof(std::uint64_t) +
+         (FTail ? FTail->Holds.capacity() * sizeof(std::uint32_t) : 0);
+}
+
 void TListedRows::Build(const TMatchingLines& lines, unsigned context, std::uint64_t lineCount) {
   FLines = &lines;
   FContext = context;
