@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "chars/shown_chars.h"
 #include "follower/needle_search.h"
 #include "text/line_splitter.h"
 
@@ -149,6 +150,7 @@ private:
 
   [[nodiscard]] bool HoldsNeedle(std::string_view line, bool open,
                                  std::optional<std::size_t> inPiece) {
+    TShape shape;
     for (std::size_t k = 0; k < FSearches.size(); ++k) {
       for (std::size_t at = 0;;) {
         std::size_t found = TNeedleSearch::npos;
@@ -162,7 +164,7 @@ private:
           found = at + next;
         }
         if (found == TNeedleSearch::npos) break;
-        if (Shown(line, found, FQuery.Needles[k].Form, open)) return true;
+        if (Shown(line, found, FQuery.Needles[k].Form, open, shape)) return true;
         at = found + 1;
       }
     }
@@ -182,10 +184,39 @@ private:
     return FNextHit[k];
   }
 
-  [[nodiscard]] bool Shown(std::string_view line, std::size_t at, TNeedleForm form,
-                           bool open) const {
+  // What the line being judged shows, worked out once however many hits ask: whether it is
+  // shown as UTF-8, and the CP932 character start reached so far, which hits of one needle
+  // only move forward.
+  struct TShape {
+    std::optional<bool> Utf8;
+    std::size_t Walked = 0;
+  };
+
+  // HitShownWhole, or StartsChar for Chosen needles, at a cost per line rather than per hit;
+  // as find takes them, every hit of a line too long for find to check counts.
+  [[nodiscard]] bool Shown(std::string_view line, std::size_t at, TNeedleForm form, bool open,
+                           TShape& shape) const {
+    if (line.size() > TFindJob::KLongestCheckedLine) return true;
     if (form == TNeedleForm::Chosen) return !FQuery.StartsChar || FQuery.StartsChar(line, at);
-    return HitShownWhole(line, at, form, open);
+    if (!shape.Utf8) shape.Utf8 = FormOf(line, open).Encoding == TEncoding::Utf8;
+    const auto startsCp932Char = [&] {
+      if (at < shape.Walked) shape.Walked = 0;
+      while (shape.Walked < at) {
+        shape.Walked += ShownCharLength(TEncoding::Cp932, line.substr(shape.Walked));
+      }
+      return shape.Walked == at;
+    };
+    switch (form) {
+      case TNeedleForm::Any:
+        return *shape.Utf8 || startsCp932Char();
+      case TNeedleForm::Utf8:
+        return *shape.Utf8;
+      case TNeedleForm::Cp932:
+        return !*shape.Utf8 && startsCp932Char();
+      case TNeedleForm::Chosen:
+        break;
+    }
+    return false;
   }
 
   TLineScanJob& FJob;

@@ -15,6 +15,11 @@
 #include "workers.h"
 
 namespace quorv {
+
+void PrintTo(const TListedLine& listed, std::ostream* out) {
+  *out << "line " << listed.Line() << " kind " << listed.Kind();
+}
+
 namespace {
 
 using namespace std::string_literals;
@@ -171,6 +176,13 @@ struct TGrepCase {
 
 void PrintTo(const TGrepCase& c, std::ostream* out) { *out << c.Name; }
 
+// A CP932 line of 表示 as long as find checks lines, whose every '\' is a trail byte.
+std::string NearlyLongCp932() {
+  std::string line = "sjis ";
+  while (line.size() + KCp932Show.size() <= TFindJob::KLongestCheckedLine) line += KCp932Show;
+  return line;
+}
+
 std::vector<TGrepCase> GrepCases() {
   // Listed lines in runs that touch, overlap and stand apart under -C2, an empty line, and an
   // unterminated last line that holds a hit.
@@ -204,6 +216,14 @@ std::vector<TGrepCase> GrepCases() {
       // '\' is the trail byte of 表 in a CP932 line, and a character of its own in a UTF-8 line.
       {"TrailByte",
        "sjis " + KCp932Show + "\nutf8 C:\\temp\n",
+       {{"\\", TNeedleForm::Any}},
+       {},
+       false,
+       {"1:"}},
+      // A line just short enough for find to check, whose every '\' is a trail byte: judged at
+      // a cost of the line, not of the line for each of its hits.
+      {"TrailBytesOnly",
+       NearlyLongCp932() + "\nutf8 C:\\temp\n",
        {{"\\", TNeedleForm::Any}},
        {},
        false,
@@ -439,6 +459,36 @@ TEST_F(MatchingLinesTest, FindTextCountedAfterEntriesThatCannotMatch) {
   Fill();
   EXPECT_EQ(Listed(), (std::vector<TListedLine>{{0, KFindText}, {2, KFindText}, {3, KFindText}}));
   EXPECT_EQ(FList.Counts(), (std::vector<std::uint64_t>{0, 3}));
+}
+
+// The list holds the lines that find stops in, skipping alike the hits a line does not show
+// (a '\' that is the trail byte of a CP932 character), and taking every hit in a line too long
+// for find to check.
+TEST_F(MatchingLinesTest, ListsTheLinesFindStopsIn) {
+  std::string longCp932 = "sjis ";
+  while (longCp932.size() <= TFindJob::KLongestCheckedLine) longCp932 += KCp932Show;
+  Write("sjis " + KCp932Show + "\nutf8 C:\\temp\n" + longCp932 + "\nok\n");
+  const std::vector<TNeedle> needles = {{"\\", TNeedleForm::Any}};
+  Rebuild(FindText(needles));
+  Fill();
+  const TFileLines lines = Indexed();
+  std::vector<TListedLine> stops;
+  for (std::uint64_t from = 0; from < Size();) {
+    TFindRequest request;
+    request.File = Open();
+    request.End = Size();
+    request.From = from;
+    request.Needles = needles;
+    TFindJob job(std::move(request));
+    job.Run([] {});
+    const TFindResult found = job.TakeResult().value();
+    if (found.Outcome != TFindResult::TOutcome::Found || found.Wrapped) break;
+    const std::size_t line = lines.Index().LineEndingAfter(found.Offset);
+    stops.emplace_back(line, KFindText);
+    from = line + 1 < lines.Count() ? lines.Index().Range(line + 1).Start : Size();
+  }
+  EXPECT_EQ(stops, (std::vector<TListedLine>{{1, KFindText}, {2, KFindText}}));
+  EXPECT_EQ(Listed(), stops);
 }
 
 }  // namespace
