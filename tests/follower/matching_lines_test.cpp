@@ -158,7 +158,13 @@ protected:
   THookedFileSystem FFiles;
   TManualWorker FWorker;
   int FChanges = 0;
-  TMatchingLines FList{FWorker, [this] { ++FChanges; }};
+  // Whenever it changes, the list holds each line once, in line order.
+  TMatchingLines FList{FWorker, [this] {
+                         ++FChanges;
+                         for (std::size_t i = 1; i < FList.Count(); ++i) {
+                           ASSERT_LT(FList.At(i - 1).Line(), FList.At(i).Line()) << "index " << i;
+                         }
+                       }};
 };
 
 // A text, what is looked for in it, and how grep is asked the same.
