@@ -497,5 +497,23 @@ TEST_F(MatchingLinesTest, ListsTheLinesFindStopsIn) {
   EXPECT_EQ(Listed(), stops);
 }
 
+// A needle in the encoding chosen for every line counts where the query's test says a character
+// starts (here: pairs of bytes from 0xA1 up, as in EUC-JP), and anywhere without a test.
+TEST_F(MatchingLinesTest, ChosenEncodingHitsStartCharacters) {
+  Write("\xa1\xcb\xdc\xa1\nx\xcb\xdc\nok\n");
+  TLineQuery query = FindText({{"\xcb\xdc", TNeedleForm::Chosen}});
+  Rebuild(query);
+  Fill();
+  EXPECT_EQ(Listed(), (std::vector<TListedLine>{{0, KFindText}, {1, KFindText}}));
+  query.StartsChar = [](std::string_view line, std::size_t at) {
+    std::size_t i = 0;
+    while (i < at) i += static_cast<unsigned char>(line[i]) >= 0xA1 ? 2u : 1u;
+    return i == at;
+  };
+  Rebuild(query);
+  Fill();
+  EXPECT_EQ(Listed(), (std::vector<TListedLine>{{1, KFindText}}));
+}
+
 }  // namespace
 }  // namespace quorv
