@@ -14,6 +14,8 @@ Each pattern is a module's name followed by a message with literals and classes;
 does not match holds near misses (a three-digit time, status 200, "disk ok", a granted user).
 
 usage: make_rules.py FOLDER
+       make_rules.py --log PATH SIZE   only a log like rules-log100m, of about SIZE bytes (suffixes
+                                       K, M, G allowed)
 """
 import os
 import random
@@ -118,9 +120,19 @@ def write_line(path, size, r):
         out.write(matching_line(r, 42))
 
 
+def parse_size(text):
+    units = {"K": 1 << 10, "M": 1 << 20, "G": 1 << 30}
+    if text[-1].upper() in units:
+        return int(text[:-1]) * units[text[-1].upper()]
+    return int(text)
+
+
 def main():
-    folder = sys.argv[1]
     r = random.Random(20261215)
+    if sys.argv[1] == "--log":
+        write_log(sys.argv[2], parse_size(sys.argv[3]), r)
+        return
+    folder = sys.argv[1]
     for count in (10, 100, 1000):
         with open(os.path.join(folder, "rules-regex%d" % count), "w", encoding="ascii") as out:
             out.write("".join(pattern(rule) + "\n" for rule in range(count)))

@@ -126,6 +126,20 @@ rules_figure "1000 plain phrases, against rg -F" 1.0 "$data/rules-log100m" "$dat
 echo "== watch rules: a line of 50 MB against 100 regex rules, against rg -c -f (alternating, median of 3)"
 rules_figure "100 regex rules" "" "$data/rules-line50m" "$data/rules-regex100" regex
 
+# The list of matching lines filled over a whole log (QUORV_BENCH_MATCHING_SIZE bytes, 1G unless
+# told; suffixes K, M, G) that the watch rules' log is made like: "user=alice" stands in about 1%
+# of its lines, and about 1% match one of the rules.
+matching_size=${QUORV_BENCH_MATCHING_SIZE:-1G}
+matching_log="$data/rules-log-$matching_size"
+[ -f "$matching_log" ] || python3 bench/make_rules.py --log "$matching_log" "$matching_size"
+echo "== matching lines: the list filled over $matching_size of log for a find text and for 100 regex rules, against rg -n with its output to /dev/null (alternating, median of 3)"
+matching=$(build-bench/bench/matching_bench "$matching_log" user=alice "$data/rules-regex100")
+get() { awk -v k="$1" '$1 == k { print $2 }' <<< "$matching"; }
+echo "find text: fill $(get find_fill_seconds)s  rg -n -F $(get find_rg_seconds)s  ratio $(get find_ratio)  (target <= 1.0)"
+echo "  lines listed $(get find_listed_lines), rg $(get find_rg_lines) (target: equal); $(get find_bytes_per_listed_line) bytes per listed line (target <= 16)"
+echo "100 regex rules: fill $(get rules_fill_seconds)s  rg -n -f $(get rules_rg_seconds)s  ratio $(get rules_ratio)  (target <= 1.5)"
+echo "  lines listed $(get rules_listed_lines), rg $(get rules_rg_lines) (target: equal); $(get rules_bytes_per_listed_line) bytes per listed line (target <= 16)"
+
 # The pane is filled after the file is loaded, beside the window: its time against rg listing
 # the same lines with their numbers, and the window's largest stall meanwhile.
 printf '%s\n' 'ジョブ' > "$data/find-jobu"
@@ -149,8 +163,8 @@ rg_listing() { rg "$@" || [ $? -eq 1 ]; }  # status 1: nothing found
 echo "== the matching-lines pane, in the window (alternating, median of 3)"
 pane_figure "1 GiB, the find text ジョブ (1% of the lines), against rg -n -F" 1.0 \
   "$data/log1g" "$data/find-jobu" find -F 'ジョブ'
-pane_figure "100 MB, 100 regex rules, against rg -n -f" 1.5 \
-  "$data/rules-log100m" "$data/rules-regex100" regex -f "$data/rules-regex100"
+pane_figure "$matching_size, 100 regex rules, against rg -n -f" 1.5 \
+  "$matching_log" "$data/rules-regex100" regex -f "$data/rules-regex100"
 panegaps=()
 for _ in 1 2 3; do
   panegaps+=("$(KEY=max_gap_ms value "$window" panepoll "$data/log1m" "$data/log100m" "$data/find-jobu" find 2>/dev/null)")

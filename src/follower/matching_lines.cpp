@@ -5,6 +5,7 @@
 #include <span>
 #include <utility>
 
+#include "chars/shown_chars.h"
 #include "follower/needle_search.h"
 #include "text/line_splitter.h"
 
@@ -30,12 +31,14 @@ class TLineScanJob::TScan final : public TByteSink {
 public:
   TScan(TLineScanJob& job, const TWorker::TWake& wake)
       : FJob(job), FWake(wake), FQuery(job.FRequest.Query), FLine(job.FRequest.FirstLine) {
+    // The find text counts after every entry of the list, those that cannot match included,
+    // as TMatchingLines sizes its counts.
+    FFindTextSlot = FQuery.Rules ? static_cast<std::uint32_t>(FQuery.Rules->Count()) : 0;
     if (FQuery.Rules && FQuery.Rules->Empty()) FQuery.Rules.reset();
     std::erase_if(FQuery.Needles, [](const TNeedle& needle) { return !Findable(needle); });
     for (const TNeedle& needle : FQuery.Needles) {
       FSearches.emplace_back(needle.Bytes, FQuery.IgnoreAsciiCase);
     }
-    FFindTextSlot = FQuery.Rules ? static_cast<std::uint32_t>(FQuery.Rules->Count()) : 0;
     FOut.Counts.assign(FFindTextSlot + 1, 0);
   }
 
@@ -147,6 +150,7 @@ private:
 
   [[nodiscard]] bool HoldsNeedle(std::string_view line, bool open,
                                  std::optional<std::size_t> inPiece) {
+    TShape shape;
     for (std::size_t k = 0; k < FSearches.size(); ++k) {
       for (std::size_t at = 0;;) {
         std::size_t found = TNeedleSearch::npos;
@@ -160,7 +164,7 @@ private:
           found = at + next;
         }
         if (found == TNeedleSearch::npos) break;
-        if (Shown(line, found, FQuery.Needles[k].Form, open)) return true;
+        if (Shown(line, found, FQuery.Needles[k].Form, open, shape)) return true;
         at = found + 1;
       }
     }
@@ -180,10 +184,39 @@ private:
     return FNextHit[k];
   }
 
-  [[nodiscard]] bool Shown(std::string_view line, std::size_t at, TNeedleForm form,
-                           bool open) const {
+  // What the line being judged shows, worked out once however many hits ask: whether it is
+  // shown as UTF-8, and the CP932 character start reached so far, which hits of one needle
+  // only move forward.
+  struct TShape {
+    std::optional<bool> Utf8;
+    std::size_t Walked = 0;
+  };
+
+  // HitShownWhole, or StartsChar for Chosen needles, at a cost per line rather than per hit;
+  // as find takes them, every hit of a line too long for find to check counts.
+  [[nodiscard]] bool Shown(std::string_view line, std::size_t at, TNeedleForm form, bool open,
+                           TShape& shape) const {
+    if (line.size() > TFindJob::KLongestCheckedLine) return true;
     if (form == TNeedleForm::Chosen) return !FQuery.StartsChar || FQuery.StartsChar(line, at);
-    return HitShownWhole(line, at, form, open);
+    if (!shape.Utf8) shape.Utf8 = FormOf(line, open).Encoding == TEncoding::Utf8;
+    const auto startsCp932Char = [&] {
+      if (at < shape.Walked) shape.Walked = 0;
+      while (shape.Walked < at) {
+        shape.Walked += ShownCharLength(TEncoding::Cp932, line.substr(shape.Walked));
+      }
+      return shape.Walked == at;
+    };
+    switch (form) {
+      case TNeedleForm::Any:
+        return *shape.Utf8 || startsCp932Char();
+      case TNeedleForm::Utf8:
+        return *shape.Utf8;
+      case TNeedleForm::Cp932:
+        return !*shape.Utf8 && startsCp932Char();
+      case TNeedleForm::Chosen:
+        break;
+    }
+    return false;
   }
 
   TLineScanJob& FJob;
@@ -387,6 +420,11 @@ std::optional<std::size_t> TMatchingLines::AtOrBefore(std::uint64_t line) const 
   }
   if (low == 0) return std::nullopt;
   return low - 1;
+}
+
+std::size_t TMatchingLines::AllocatedBytes() const noexcept {
+  return FLines.capacity() * sizeof(TListedLine) + FCounts.capacity() * sizeof(std::uint64_t) +
+         (FTail ? FTail->Holds.capacity() * sizeof(std::uint32_t) : 0);
 }
 
 void TListedRows::Build(const TMatchingLines& lines, unsigned context, std::uint64_t lineCount) {

@@ -162,6 +162,8 @@ public:
   [[nodiscard]] std::vector<std::uint64_t> Counts() const;
   // The index of the last listed line at or before line `line`; nullopt when none is.
   [[nodiscard]] std::optional<std::size_t> AtOrBefore(std::uint64_t line) const noexcept;
+  // Bytes held in memory for the list and its counts.
+  [[nodiscard]] std::size_t AllocatedBytes() const noexcept;
 
 private:
   void Start(std::uint64_t from, std::uint64_t firstLine);
