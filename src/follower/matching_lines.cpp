@@ -300,8 +300,7 @@ void TMatchingLines::Clear() {
   FRunning.reset();
   FFile.reset();
   FQuery = {};
-  FLines.clear();
-  FLines.shrink_to_fit();
+  FLines.Clear();
   FCounts.clear();
   FTail.reset();
   FTailStale = false;
@@ -382,18 +381,43 @@ void TMatchingLines::Take(TLineScanResult& part) {
     FTail.reset();
     FTailStale = false;
   }
-  FLines.insert(FLines.end(), part.Lines.begin(), part.Lines.end());
+  FLines.Append(part.Lines);
   for (std::size_t i = 0; i < part.Counts.size() && i < FCounts.size(); ++i) {
     FCounts[i] += part.Counts[i];
   }
 }
 
+void TListedLineBlocks::Append(const std::vector<TListedLine>& lines) {
+  for (std::size_t taken = 0; taken < lines.size();) {
+    if ((FSize & KMask) == 0 && (FSize >> KShift) == FBlocks.size()) {
+      FBlocks.push_back(std::make_unique<TListedLine[]>(KBlockLines));
+    }
+    const std::size_t room = KBlockLines - (FSize & KMask);
+    const std::size_t step = std::min(room, lines.size() - taken);
+    std::copy_n(lines.begin() + static_cast<std::ptrdiff_t>(taken), step,
+                FBlocks[FSize >> KShift].get() + (FSize & KMask));
+    taken += step;
+    FSize += step;
+  }
+}
+
+void TListedLineBlocks::Clear() noexcept {
+  FBlocks.clear();
+  FBlocks.shrink_to_fit();
+  FSize = 0;
+}
+
+std::size_t TListedLineBlocks::AllocatedBytes() const noexcept {
+  return FBlocks.size() * KBlockLines * sizeof(TListedLine) +
+         FBlocks.capacity() * sizeof(FBlocks.front());
+}
+
 std::size_t TMatchingLines::Count() const noexcept {
-  return FLines.size() + (FTail && !FTailStale && FTail->Listed ? 1 : 0);
+  return FLines.Size() + (FTail && !FTailStale && FTail->Listed ? 1 : 0);
 }
 
 TListedLine TMatchingLines::At(std::size_t index) const noexcept {
-  return index < FLines.size() ? FLines[index] : *FTail->Listed;
+  return index < FLines.Size() ? FLines[index] : *FTail->Listed;
 }
 
 std::vector<std::uint64_t> TMatchingLines::Counts() const {
@@ -423,7 +447,7 @@ std::optional<std::size_t> TMatchingLines::AtOrBefore(std::uint64_t line) const 
 }
 
 std::size_t TMatchingLines::AllocatedBytes() const noexcept {
-  return FLines.capacity() * sizeof(TListedLine) + FCounts.capacity() * sizeof(std::uint64_t) +
+  return FLines.AllocatedBytes() + FCounts.capacity() * sizeof(std::uint64_t) +
          (FTail ? FTail->Holds.capacity() * sizeof(std::uint32_t) : 0);
 }
 

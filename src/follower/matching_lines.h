@@ -63,6 +63,27 @@ private:
   std::uint64_t FPacked = 0;
 };
 
+// Listed lines kept in blocks of a fixed size: appending never moves what is stored, so a long
+// list grows without copying itself and never holds twice its size, even for a moment.
+class TListedLineBlocks {
+public:
+  void Append(const std::vector<TListedLine>& lines);
+  void Clear() noexcept;
+  [[nodiscard]] std::size_t Size() const noexcept { return FSize; }
+  [[nodiscard]] TListedLine operator[](std::size_t index) const noexcept {
+    return FBlocks[index >> KShift][index & KMask];
+  }
+  [[nodiscard]] std::size_t AllocatedBytes() const noexcept;
+
+private:
+  static constexpr unsigned KShift = 12;  // 4096 lines, 32 KiB a block
+  static constexpr std::size_t KBlockLines = std::size_t{1} << KShift;
+  static constexpr std::size_t KMask = KBlockLines - 1;
+
+  std::vector<std::unique_ptr<TListedLine[]>> FBlocks;
+  std::size_t FSize = 0;
+};
+
 // What a scan of a part of the text found.
 struct TLineScanResult {
   enum class TOutcome { Done, Failed, Cancelled };
@@ -174,7 +195,7 @@ private:
   TChanged FChanged;
   TLineQuery FQuery;
   std::shared_ptr<TOpenFile> FFile;
-  std::vector<TListedLine> FLines;     // lines before the tail
+  TListedLineBlocks FLines;            // lines before the tail
   std::vector<std::uint64_t> FCounts;  // of FLines
   // The last line a scan began, which the next scan judges again; stale from the moment that
   // scan began until it hands over a line.
