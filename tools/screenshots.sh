@@ -3,8 +3,9 @@
 # virtual display (Xvfb) with the openbox window manager, follows a sample log through
 # File > Open, sets the watch phrases from quorv.ini, appends a matching line and captures the
 # screen before and after the alert, then the view paused while lines arrive below and the find
-# bar with its matches marked. Writes docs/screenshots/main-window.png, alert.png, paused.png
-# and find.png. It builds in build-screenshots, so that a build with the tests stays as it is.
+# bar with its matches marked, and the matching-lines pane without and with context. Writes
+# docs/screenshots/main-window.png, alert.png, paused.png, find.png, matching.png and
+# matching-context.png. It builds in build-screenshots, so that a build with the tests stays as it is.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -67,5 +68,28 @@ xdotool type --delay 20 "backup"
 xdotool key Return
 sleep 1
 import -window root -crop 680x280+20+30 +repage "$root/docs/screenshots/find.png"
+
+# The matching-lines pane in a taller window: the lines of the phrases and of the two rules
+# with colours (storage in red, slow request in blue), then with two lines of context.
+xdotool key Escape
+cat >>"$work/server.log" <<'LOG'
+2026-12-14 09:00:40 INFO  api: GET /reports/daily took 2140 ms
+2026-12-14 09:00:41 INFO  api: GET /health 200
+2026-12-14 09:00:42 WARN  storage: disk quota exceeded for /srv/backup
+2026-12-14 09:00:43 INFO  backup: cleanup of old archives started
+2026-12-14 09:00:44 INFO  backup: 3 archives removed
+2026-12-14 09:00:45 INFO  api: POST /upload took 5310 ms
+2026-12-14 09:00:46 INFO  backup: done
+LOG
+xdotool windowsize "$main" 760 520
+sleep 0.5
+xdotool windowactivate --sync "$main"
+xdotool key ctrl+End ctrl+shift+m
+sleep 1.5
+import -window root -crop 780x560+20+30 +repage "$root/docs/screenshots/matching.png"
+xdotool key F6 Home alt+c Up Up
+sleep 1.5
+import -window root -crop 780x560+20+30 +repage "$root/docs/screenshots/matching-context.png"
 wmctrl -i -c "$main"
-echo "Wrote docs/screenshots/main-window.png, alert.png, paused.png and find.png"
+echo "Wrote docs/screenshots/main-window.png, alert.png, paused.png, find.png, matching.png and"
+echo "matching-context.png"
