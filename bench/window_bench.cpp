@@ -8,7 +8,8 @@
 //                               new lines are shown: seconds and the largest timer gap
 //   window_bench pane FILE PATTERNS KIND
 //                               follows FILE, then opens the matching-lines pane until it is
-//                               full: seconds, the largest timer gap meanwhile, the lines listed.
+//                               full: seconds, the largest timer gap meanwhile, the lines listed,
+//                               peak resident bytes.
 //                               KIND: phrases (PATTERNS holds watch phrases, one a line), regex
 //                               (each line a regex rule) or find (its first line is the find text)
 //   window_bench panepoll FILE MORE PATTERNS KIND
@@ -210,7 +211,8 @@ int Pane(const std::string& file, const std::string& patterns, const std::string
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   std::cout << std::fixed << "pane_seconds " << seconds << "\n"
             << "max_gap_ms " << gaps.StopMs() << "\n"
-            << "listed_lines " << window.Form->Matching().Lines().Count() << "\n";
+            << "listed_lines " << window.Form->Matching().Lines().Count() << "\n"
+            << "peak_rss_bytes " << PeakResidentBytes() << "\n";
   return 0;
 }
 
