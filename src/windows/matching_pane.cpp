@@ -1,7 +1,6 @@
 #include "windows/matching_pane.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 
 #include <QCheckBox>

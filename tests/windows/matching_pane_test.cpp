@@ -174,6 +174,7 @@ private slots:
 
     bar.setValue(bar.maximum());
     window.List().SelectRow(203);
+    QVERIFY(!window.List().Following());
     window.Append("ERROR 205\n");
     QVERIFY(bar.value() < bar.maximum());
     window.List().ClearSelection();
