@@ -7,6 +7,7 @@
 
 #include "windows/log_view.h"
 #include "windows/log_view_accessible.h"
+#include "windows/matching_list.h"
 
 namespace quorv {
 namespace {
@@ -14,6 +15,8 @@ namespace {
 QAccessibleInterface* CreateInterface(const QString& className, QObject* object) {
   if (className == QLatin1String(TLogView::staticMetaObject.className())) {
     if (auto* view = qobject_cast<TLogView*>(object)) return new TLogViewAccessible(view);
+  } else if (className == QLatin1String(TMatchingList::staticMetaObject.className())) {
+    if (auto* list = qobject_cast<TMatchingList*>(object)) return MatchingListAccessible(list);
   } else if (className == QLatin1String("QLabel")) {
     auto* label = qobject_cast<QLabel*>(object);
     if (label != nullptr && label->textFormat() == Qt::PlainText) {

@@ -7,9 +7,10 @@ class QLabel;
 namespace quorv {
 
 // Installs, once, the accessible interfaces of this program's widgets: TLogViewAccessible for
-// the log view, TPlainLabelAccessible for labels that show plain text. Call after the
-// application object exists. A label's interface is made the first time it is asked for (as
-// setting its accessible name or description does), so its text format is set before.
+// the log view, MatchingListAccessible for the matching-lines list, TPlainLabelAccessible for
+// labels that show plain text. Call after the application object exists. A label's interface is
+// made the first time it is asked for (as setting its accessible name or description does), so its
+// text format is set before.
 void InstallAccessibleInterfaces();
 
 // A label that shows plain text, for assistive technology: a static text with its accessible

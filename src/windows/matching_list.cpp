@@ -133,17 +133,13 @@ private:
   mutable std::vector<QAccessible::Id> FSlots;
 };
 
-QAccessibleInterface* CreateListInterface(const QString& className, QObject* object) {
-  if (className != QLatin1String(TMatchingList::staticMetaObject.className())) return nullptr;
-  auto* list = qobject_cast<TMatchingList*>(object);
-  return list != nullptr ? new TMatchingListAccessible(list) : nullptr;
-}
-
 }  // namespace
 
+QAccessibleInterface* MatchingListAccessible(TMatchingList* list) {
+  return new TMatchingListAccessible(list);
+}
+
 TMatchingList::TMatchingList(QWidget* parent) : QAbstractScrollArea(parent) {
-  static const bool installed = (QAccessible::installFactory(CreateListInterface), true);
-  (void)installed;
   setFocusPolicy(Qt::StrongFocus);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setBackgroundRole(QPalette::Base);

@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QString>
 
+class QAccessibleInterface;
+
 namespace quorv {
 
 // What a TMatchingList shows: a number of rows, each one line of text, perhaps tinted.
@@ -88,5 +90,8 @@ private:
   bool FFollowing = true;
   int FRowHeight = 1;
 };
+
+// The interface assistive technology reads `list` through (see InstallAccessibleInterfaces).
+[[nodiscard]] QAccessibleInterface* MatchingListAccessible(TMatchingList* list);
 
 }  // namespace quorv
