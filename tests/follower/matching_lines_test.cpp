@@ -178,6 +178,8 @@ struct TGrepCase {
   // grep lists them, the list does not (only the lines are compared then).
   std::vector<std::string> NotShown;
   bool IgnoreCase = false;  // of ASCII letters; asked of grep -i
+  // Makes a text too big to build while the tests are listed; it then stands for Text.
+  std::string (*MakeText)() = nullptr;
 };
 
 void PrintTo(const TGrepCase& c, std::ostream* out) { *out << c.Name; }
@@ -189,14 +191,21 @@ std::string NearlyLongCp932() {
   return line;
 }
 
+std::string TrailBytesOnlyText() { return NearlyLongCp932() + "\nutf8 C:\\temp\n"; }
+
+// A line of 50 MB whose hit stands across two of a scan's reads.
+std::string LongLineText() {
+  std::string text = "before\n" + std::string(48 * KPiece - 2 - 7, 'x');
+  text += "ERROR" + std::string(2 * KPiece, 'y') + "\nafter\nok ERROR\nok\n";
+  return text;
+}
+
 std::vector<TGrepCase> GrepCases() {
   // Listed lines in runs that touch, overlap and stand apart under -C2, an empty line, and an
   // unterminated last line that holds a hit.
   const std::string runs =
       "ERROR one\nok\n\nok\nERROR two\nok\nok\nok\nok\nok\nERROR three\nERROR four\nok\nok\n"
       "ok\nok\nok\nok\nlast ERROR";
-  std::string longLine = "before\n" + std::string(48 * KPiece - 2 - 7, 'x');
-  longLine += "ERROR" + std::string(2 * KPiece, 'y') + "\nafter\nok ERROR\nok\n";
   return {
       {"Plain", runs, {{"ERROR", TNeedleForm::Any}}, {}},
       {"Inverse", runs, {{"ERROR", TNeedleForm::Any}}, {}, true},
@@ -229,16 +238,18 @@ std::vector<TGrepCase> GrepCases() {
       // A line just short enough for find to check, whose every '\' is a trail byte: judged at
       // a cost of the line, not of the line for each of its hits.
       {"TrailBytesOnly",
-       NearlyLongCp932() + "\nutf8 C:\\temp\n",
+       {},
        {{"\\", TNeedleForm::Any}},
        {},
        false,
-       {"1:"}},
+       {"1:"},
+       false,
+       TrailBytesOnlyText},
       {"Regex",
        "db: took 12000 ms\nok took 12 ms\nx\nx\nx\nx\ndisk full on /var\nx\ndisk quota exceeded\n",
        {},
        {"took [0-9]{4,} ms", "disk (full|quota exceeded)"}},
-      {"LongLine", longLine, {{"ERROR", TNeedleForm::Any}}, {}},
+      {"LongLine", {}, {{"ERROR", TNeedleForm::Any}}, {}, false, {}, false, LongLineText},
   };
 }
 
@@ -249,7 +260,8 @@ class MatchingLinesGrepTest : public MatchingLinesTest,
 // with grep's on the same file.
 TEST_P(MatchingLinesGrepTest, AgreesWithGrep) {
   const TGrepCase& c = GetParam();
-  Write(c.Text);
+  const std::string text = c.MakeText ? c.MakeText() : c.Text;
+  Write(text);
   TLineQuery query = FindText(c.Needles, c.Inverse);
   query.IgnoreAsciiCase = c.IgnoreCase;
   std::string patterns;
@@ -282,7 +294,7 @@ TEST_P(MatchingLinesGrepTest, AgreesWithGrep) {
   EXPECT_EQ(MarksOf(rows), MarksOf(Grep("-n -C2 " + options, patterns)));
   // grep ends an unterminated last line it prints with a line end; the export keeps the bytes.
   std::string expected = Grep("-C2 " + options, patterns);
-  if (!c.Text.ends_with('\n') && rows.Count() > 0 &&
+  if (!text.ends_with('\n') && rows.Count() > 0 &&
       rows.At(rows.Count() - 1).Line() + 1 == Indexed().Count()) {
     expected.pop_back();
   }
