@@ -130,13 +130,17 @@ int Open(const std::string& file) {
   return atEnd ? 0 : 1;
 }
 
-int Poll(const std::string& file, const std::string& more) {
+// Follows a copy of FILE in `window`, calls `prepare`, appends MORE to the copy and polls until
+// the follower has read it and `caughtUp` holds; prints the seconds and the largest timer gap
+// meanwhile.
+void MeasurePoll(TWindow& window, const std::string& file, const std::string& more,
+                 const std::function<void()>& prepare, const std::function<bool()>& caughtUp) {
   const std::string copy = file + ".followed";
   std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
-  TWindow window;
   TFollower& follower = window.Form->Follower();
   follower.OpenFile(copy);
   RunUntil([&] { return follower.State() == TFollowState::Following; });
+  prepare();
   {
     std::ofstream out(copy, std::ios::binary | std::ios::app);
     out << std::ifstream(more, std::ios::binary).rdbuf();
@@ -147,12 +151,18 @@ int Poll(const std::string& file, const std::string& more) {
   gaps.Start();
   clock.start();
   window.Form->TimerWatchTimer();
-  RunUntil([&] { return follower.LastSize() == size; });
+  RunUntil([&] { return follower.LastSize() == size && caughtUp(); });
   window.PaintedToTheEnd();
   const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
   std::filesystem::remove(copy);
   std::cout << std::fixed << "poll_seconds " << seconds << "\n"
             << "max_gap_ms " << gaps.StopMs() << "\n";
+}
+
+int Poll(const std::string& file, const std::string& more) {
+  TWindow window;
+  MeasurePoll(
+      window, file, more, [] {}, [] { return true; });
   return 0;
 }
 
@@ -218,32 +228,16 @@ int Pane(const std::string& file, const std::string& patterns, const std::string
 
 int PanePoll(const std::string& file, const std::string& more, const std::string& patterns,
              const std::string& kind) {
-  const std::string copy = file + ".followed";
-  std::filesystem::copy_file(file, copy, std::filesystem::copy_options::overwrite_existing);
   TWindow window;
-  TFollower& follower = window.Form->Follower();
-  follower.OpenFile(copy);
-  RunUntil([&] { return follower.State() == TFollowState::Following; });
-  LookFor(window, patterns, kind);
-  window.Form->ShowMatchingLines(true);
-  RunUntil([&] { return PaneCaughtUp(window); });
-  {
-    std::ofstream out(copy, std::ios::binary | std::ios::app);
-    out << std::ifstream(more, std::ios::binary).rdbuf();
-  }
-  const std::uintmax_t size = std::filesystem::file_size(copy);
-  TGapMeter gaps;
-  QElapsedTimer clock;
-  gaps.Start();
-  clock.start();
-  window.Form->TimerWatchTimer();
-  RunUntil([&] { return follower.LastSize() == size && PaneCaughtUp(window); });
-  window.PaintedToTheEnd();
-  const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
-  std::filesystem::remove(copy);
-  std::cout << std::fixed << "poll_seconds " << seconds << "\n"
-            << "max_gap_ms " << gaps.StopMs() << "\n"
-            << "listed_lines " << window.Form->Matching().Lines().Count() << "\n";
+  MeasurePoll(
+      window, file, more,
+      [&] {
+        LookFor(window, patterns, kind);
+        window.Form->ShowMatchingLines(true);
+        RunUntil([&] { return PaneCaughtUp(window); });
+      },
+      [&] { return PaneCaughtUp(window); });
+  std::cout << "listed_lines " << window.Form->Matching().Lines().Count() << "\n";
   return 0;
 }
 
